@@ -1,0 +1,13 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+namespace quorvilander::linux_host {
+
+// Renders the widget as it is drawn now into a PNG file. False when the widget is not realized
+// or the file cannot be written.
+bool saveWidgetScreenshot(GtkWidget* widget, const std::string& path);
+
+}  // namespace quorvilander::linux_host

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+
+namespace quorvilander {
+
+enum class CameraAuthorization { notDetermined, restricted, denied, authorized };
+
+// Permission to use the camera.
+class CameraAccess {
+public:
+    virtual ~CameraAccess() = default;
+    virtual CameraAuthorization authorizationStatus() = 0;
+    // Asks the user (or the system) for access. The completion may run on any thread.
+    virtual void requestAccess(std::function<void(bool granted)> completion) = 0;
+};
+
+}  // namespace quorvilander

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace quorvilander {
+
+// A stored or registered value keeps its type: Boolean, 64-bit integer, float or text.
+using PreferenceValue = std::variant<bool, std::int64_t, double, std::string>;
+
+// The per-app preferences store: typed values that persist across runs, over an in-memory layer
+// of registered defaults consulted only for keys without a stored value. Every single call is
+// atomic and safe from any thread; no lock is held across two calls.
+class PreferencesStore {
+public:
+    virtual ~PreferencesStore() = default;
+
+    // Adds the values to the in-memory defaults layer (never persisted).
+    virtual void registerDefaults(const std::map<std::string, PreferenceValue>& defaults) = 0;
+
+    // A number reads true when non-zero, "true"/"yes"/"1" texts read true; anything else,
+    // including an absent key, reads false.
+    virtual bool boolForKey(std::string_view key) const = 0;
+    // The text, or nothing when absent or not text.
+    virtual std::optional<std::string> stringForKey(std::string_view key) const = 0;
+    // The number as a 32-bit float (an integer converts); absent or not a number reads 0.
+    virtual float floatForKey(std::string_view key) const = 0;
+    // The number as an integer (a float truncates); absent or not a number reads 0.
+    virtual std::int64_t integerForKey(std::string_view key) const = 0;
+    // The stored value with its type, else the registered one, else nothing.
+    virtual std::optional<PreferenceValue> valueForKey(std::string_view key) const = 0;
+
+    // Each write replaces any earlier value of any type and persists across runs.
+    virtual void setBool(std::string_view key, bool value) = 0;
+    virtual void setInteger(std::string_view key, std::int64_t value) = 0;
+    virtual void setFloat(std::string_view key, float value) = 0;
+    virtual void setString(std::string_view key, std::string_view value) = 0;
+
+    // Appends to the text under the key (the registered text, or the empty text, when nothing is
+    // stored; a non-text value is replaced). Its cost does not grow with the stored text.
+    virtual void appendString(std::string_view key, std::string_view suffix) = 0;
+
+    // Every stored key with its value, sorted by key.
+    virtual std::vector<std::pair<std::string, PreferenceValue>> storedValues() const = 0;
+    // Every registered key with its default, sorted by key.
+    virtual std::vector<std::pair<std::string, PreferenceValue>> registeredDefaults() const = 0;
+};
+
+// The one persistent per-app store, opened on first use in $XDG_CONFIG_HOME/quorvilander/
+// (~/.config/quorvilander/ when unset).
+PreferencesStore& standardPreferences();
+
+}  // namespace quorvilander

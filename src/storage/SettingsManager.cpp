@@ -1,0 +1,54 @@
+#include "storage/SettingsManager.h"
+
+#include <atomic>
+
+#include "analytics/QuorvilanderAnalytics.h"
+
+namespace quorvilander {
+
+namespace {
+std::atomic<SettingsManager*> replacement{nullptr};
+}
+
+SettingsManager::ScopedShared::ScopedShared(SettingsManager& instance)
+    : previous_(replacement.exchange(&instance))
+{
+}
+
+SettingsManager::ScopedShared::~ScopedShared()
+{
+    replacement.store(previous_);
+}
+
+SettingsManager& SettingsManager::shared()
+{
+    if (SettingsManager* instance = replacement.load())
+        return *instance;
+    // A function-local static is initialised exactly once, also under concurrent first use.
+    static SettingsManager instance(standardPreferences());
+    return instance;
+}
+
+SettingsManager::SettingsManager(PreferencesStore& store)
+    : userDefaults(store)
+{
+    userDefaults.registerDefaults({
+        {historyKey, std::string()},
+        {keepHistoryKey, true},
+        {reopenOnLastPageKey, true},
+        {enableFacialTrackingKey, false},
+        {sendUsageDataKey, true},
+        {lastPageKey, std::string()},
+        {lastFontOffsetKey, std::int64_t{0}},
+        {sawTutorialKey, false},
+        {bigFontNearKey, false},
+    });
+}
+
+void SettingsManager::setFacialTracking(bool on)
+{
+    QuorvilanderAnalytics::logEvent(on ? AnalyticsEvent::faceTrackingOn : AnalyticsEvent::faceTrackingOff);
+    userDefaults.setBool(enableFacialTrackingKey, on);
+}
+
+}  // namespace quorvilander

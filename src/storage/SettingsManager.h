@@ -1,0 +1,67 @@
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "storage/HistoryObject.h"
+#include "storage/PreferencesStore.h"
+
+namespace quorvilander {
+
+// The app's single access point to the preferences store: the key texts, the registered
+// defaults, the in-memory last history record and the history and last-page operations.
+class SettingsManager {
+public:
+    // Created on first use, exactly once even under concurrent first use, on the standard store.
+    static SettingsManager& shared();
+
+    // For tests and tools that work on a store of their own. Registers the defaults on it.
+    explicit SettingsManager(PreferencesStore& store);
+
+    // Makes `shared()` answer with another instance for the life of this object (tests, tools).
+    class ScopedShared {
+    public:
+        explicit ScopedShared(SettingsManager& replacement);
+        ~ScopedShared();
+        ScopedShared(const ScopedShared&) = delete;
+        ScopedShared& operator=(const ScopedShared&) = delete;
+
+    private:
+        SettingsManager* previous_;
+    };
+
+    SettingsManager(const SettingsManager&) = delete;
+    SettingsManager& operator=(const SettingsManager&) = delete;
+
+    PreferencesStore& userDefaults;
+    const std::string historyKey{"QUORVILANDER_HISTORY"};
+    const std::string keepHistoryKey{"KEEP_HISTORY"};
+    const std::string historySeparator{"<!iEND!i>"};
+    const std::string reopenOnLastPageKey{"REOPEN_LAST_PAGE"};
+    const std::string enableFacialTrackingKey{"ENABLE_FACIAL_TRACKING"};
+    const std::string sendUsageDataKey{"SEND_USAGE_DATA"};
+    const std::string lastPageKey{"LAST_PAGE_KEY"};
+    const std::string lastFontOffsetKey{"LAST_FONT_OFFSET"};
+    const std::string sawTutorialKey{"SAW_TUTORIAL"};
+    const std::string bigFontNearKey{"BIG_FONT_NEAR_KEY"};
+    // The last record accepted in this run; never loaded from the store. Main thread only.
+    std::optional<HistoryObject> lastHistoryObject;
+
+    // Raises "face_tracking_on" or "face_tracking_off", then writes the preference.
+    void setFacialTracking(bool on);
+
+    // Records a visit (main thread).
+    void addHistoryObject(const HistoryObject& object);
+    // The decoded history in stored order, oldest first; undecodable pieces are skipped.
+    std::vector<HistoryObject> historyObjects() const;
+    // The stored last page, or nothing.
+    std::optional<HistoryObject> lastPage() const;
+    // Writes the last accepted record, or the JSON literal null, under the last-page key.
+    void saveLastPage();
+    // Forgets the last page, in the store and in memory.
+    void clearLastPage();
+};
+
+}  // namespace quorvilander

@@ -1,0 +1,46 @@
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/Commands.h"
+
+namespace quorvilander::tool {
+
+int fail(int status, const std::string& message)
+{
+    std::fprintf(stderr, "quorvilander-tool: %s\n", message.c_str());
+    return status;
+}
+
+}  // namespace quorvilander::tool
+
+namespace {
+
+constexpr const char* usage =
+    "usage: quorvilander-tool COMMAND ...\n"
+    "  resolve TEXT\n"
+    "  prefs list | get KEY | set KEY bool|int|float|string VALUE\n"
+    "  history list | days [--locale LANG] [--timezone ZONE] | clear\n"
+    "  faces [--near] IMAGE...\n"
+    "  remote fetch [--url URL] | get KEY string|bool|int [DEFAULT]\n";
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace quorvilander::tool;
+    const std::map<std::string, int (*)(const std::vector<std::string>&)> commands{
+        {"resolve", resolveCommand}, {"prefs", prefsCommand}, {"history", historyCommand},
+        {"faces", facesCommand}, {"remote", remoteCommand}};
+    if (argc < 2) {
+        std::fputs(usage, stderr);
+        return usageError;
+    }
+    auto command = commands.find(argv[1]);
+    if (command == commands.end()) {
+        std::fputs(usage, stderr);
+        return usageError;
+    }
+    return command->second(std::vector<std::string>(argv + 2, argv + argc));
+}
