@@ -3,6 +3,8 @@
 #include <webkit/webkit.h>
 
 #include <cstdio>
+#include <string>
+#include <unistd.h>
 
 #include "BuildConfig.h"
 #include "browser/AddressResolver.h"
@@ -16,9 +18,25 @@ struct BrowserWindow {
     WebKitWebView* webView = nullptr;
 };
 
-QuorvilanderApplication::QuorvilanderApplication()
-    : application_(GObjectPtr<AdwApplication>::adopt(
-          adw_application_new(build::appId, G_APPLICATION_HANDLES_COMMAND_LINE)))
+namespace {
+
+// A separate instance gets an id of its own, so that several can live in one process and on one
+// session bus without claiming each other's object paths.
+std::string applicationId(QuorvilanderApplication::Instance instance)
+{
+    if (instance == QuorvilanderApplication::Instance::single)
+        return build::appId;
+    static int counter = 0;
+    return std::string(build::appId) + ".Instance" + std::to_string(getpid()) + "x" + std::to_string(++counter);
+}
+
+}  // namespace
+
+QuorvilanderApplication::QuorvilanderApplication(Instance instance)
+    : application_(GObjectPtr<AdwApplication>::adopt(adw_application_new(
+          applicationId(instance).c_str(),
+          static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE |
+                                         (instance == Instance::separate ? G_APPLICATION_NON_UNIQUE : 0)))))
 {
     setMainQueue(&mainQueue_);
     static const GOptionEntry options[] = {
@@ -31,12 +49,21 @@ QuorvilanderApplication::QuorvilanderApplication()
 
 QuorvilanderApplication::~QuorvilanderApplication()
 {
+    if (window_ && window_->window)
+        gtk_window_destroy(window_->window);
+    if (g_application_get_is_registered(G_APPLICATION(application_.get())))
+        g_application_quit(G_APPLICATION(application_.get()));
     setMainQueue(nullptr);
 }
 
 GtkWindow* QuorvilanderApplication::window() const
 {
     return window_ ? window_->window : nullptr;
+}
+
+WebKitWebView* QuorvilanderApplication::webView() const
+{
+    return window_ ? window_->webView : nullptr;
 }
 
 int QuorvilanderApplication::onCommandLine(GApplication*, GApplicationCommandLine* commandLine, gpointer data)

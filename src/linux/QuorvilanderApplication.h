@@ -1,6 +1,7 @@
 #pragma once
 
 #include <adwaita.h>
+#include <webkit/webkit.h>
 
 #include <memory>
 #include <optional>
@@ -16,17 +17,22 @@ struct BrowserWindow;
 // The single-instance application: owns the GTK application object and the window.
 class QuorvilanderApplication {
 public:
-    QuorvilanderApplication();
+    enum class Instance { single, separate };
+    // `separate` runs without claiming the app's bus name (tests run many copies side by side).
+    explicit QuorvilanderApplication(Instance instance = Instance::single);
     ~QuorvilanderApplication();
 
     int run(int argc, char** argv);
 
     AdwApplication* gtkApplication() const { return application_.get(); }
     GtkWindow* window() const;
+    WebKitWebView* webView() const;
+
+    // Shows the window with the address (typed text, resolved), or the start page.
+    void present(const std::optional<std::string>& address);
 
 private:
     static int onCommandLine(GApplication*, GApplicationCommandLine*, gpointer self);
-    void present(const std::optional<std::string>& address);
     void scheduleScreenshot();
 
     GLibMainQueue mainQueue_;

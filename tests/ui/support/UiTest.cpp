@@ -1,0 +1,195 @@
+#include "support/UiTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "linux/WidgetScreenshot.h"
+
+namespace quorvilander::testing {
+
+void requireDisplay()
+{
+    static const bool available = [] {
+        // Keep the accessibility bus and portals out of the test process.
+        setenv("NO_AT_BRIDGE", "1", 0);
+        setenv("GTK_A11Y", "none", 0);
+        return gtk_init_check();
+    }();
+    if (!available)
+        GTEST_FAIL() << "no display: run the UI tests under xvfb-run";
+}
+
+bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    GMainContext* context = g_main_context_default();
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        // Wake up at least every 10 ms so the deadline is honoured when nothing happens.
+        GSource* wake = g_timeout_source_new(10);
+        g_source_set_callback(wake, +[](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+        g_source_attach(wake, context);
+        g_main_context_iteration(context, TRUE);
+        g_source_destroy(wake);
+        g_source_unref(wake);
+    }
+    return true;
+}
+
+LoadWatcher::LoadWatcher(WebKitWebView* view)
+    : view_(view)
+{
+    g_object_ref(view_);
+    changedHandler_ = g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+        if (event == WEBKIT_LOAD_FINISHED)
+            ++static_cast<LoadWatcher*>(data)->finished_;
+    }), this);
+    failedHandler_ = g_signal_connect(view_, "load-failed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointer data) -> gboolean {
+        ++static_cast<LoadWatcher*>(data)->failed_;
+        return FALSE;
+    }), this);
+}
+
+LoadWatcher::~LoadWatcher()
+{
+    g_signal_handler_disconnect(view_, changedHandler_);
+    g_signal_handler_disconnect(view_, failedHandler_);
+    g_object_unref(view_);
+}
+
+bool LoadWatcher::waitForFinished(int count, std::chrono::milliseconds timeout)
+{
+    return runUntil([&] { return finished_ >= count; }, timeout);
+}
+
+std::string evaluate(WebKitWebView* view, const std::string& script)
+{
+    struct Result {
+        bool done = false;
+        std::string text;
+    } result;
+    webkit_web_view_evaluate_javascript(
+        view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* asyncResult, gpointer data) {
+            auto* result = static_cast<Result*>(data);
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), asyncResult, &error);
+            if (value) {
+                char* text = jsc_value_is_object(value) ? jsc_value_to_json(value, 0) : jsc_value_to_string(value);
+                result->text = text ? text : "";
+                g_free(text);
+                g_object_unref(value);
+            } else if (error) {
+                g_error_free(error);
+            }
+            result->done = true;
+        },
+        &result);
+    runUntil([&] { return result.done; });
+    return result.text;
+}
+
+void runFor(std::chrono::milliseconds duration)
+{
+    const auto deadline = std::chrono::steady_clock::now() + duration;
+    runUntil([&] { return std::chrono::steady_clock::now() >= deadline; }, duration + std::chrono::seconds(1));
+}
+
+std::string saveScreenshot(GtkWidget* widget, const std::string& name)
+{
+    const char* folder = std::getenv("QUORVILANDER_SCREENSHOTS");
+    std::filesystem::path directory = folder ? folder : std::filesystem::temp_directory_path().string();
+    std::filesystem::create_directories(directory);
+    auto path = (directory / (name + ".png")).string();
+    return linux_host::saveWidgetScreenshot(widget, path) ? path : std::string();
+}
+
+LocalHttpServer::LocalHttpServer()
+{
+    server_ = soup_server_new(nullptr, nullptr);
+    soup_server_add_handler(server_, nullptr, handle, this, nullptr);
+    GError* error = nullptr;
+    GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+    GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
+    soup_server_listen(server_, address, static_cast<SoupServerListenOptions>(0), &error);
+    g_object_unref(address);
+    g_object_unref(loopback);
+    if (error) {
+        ADD_FAILURE() << "cannot listen on 127.0.0.1: " << error->message;
+        g_error_free(error);
+        return;
+    }
+    GSList* uris = soup_server_get_uris(server_);
+    if (uris)
+        port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
+    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+}
+
+LocalHttpServer::~LocalHttpServer()
+{
+    if (server_) {
+        soup_server_disconnect(server_);
+        g_object_unref(server_);
+    }
+}
+
+void LocalHttpServer::route(const std::string& path, Response response)
+{
+    routes_[path] = std::move(response);
+}
+
+void LocalHttpServer::page(const std::string& path, const std::string& title, const std::string& bodyHtml)
+{
+    route(path, Response{200, "text/html; charset=utf-8",
+                         "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
+                             "</title></head><body>" + bodyHtml + "</body></html>",
+                         {}});
+}
+
+std::string LocalHttpServer::url(const std::string& path) const
+{
+    return "http://" + hostAndPort() + path;
+}
+
+std::string LocalHttpServer::hostAndPort() const
+{
+    return "127.0.0.1:" + std::to_string(port_);
+}
+
+std::vector<std::string> LocalHttpServer::requests() const
+{
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+void LocalHttpServer::handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data)
+{
+    auto* self = static_cast<LocalHttpServer*>(data);
+    GUri* uri = soup_server_message_get_uri(message);
+    std::string full = path;
+    if (const char* query = g_uri_get_query(uri))
+        full += std::string("?") + query;
+    {
+        std::lock_guard lock(self->mutex_);
+        self->requests_.push_back(full);
+    }
+    auto found = self->routes_.find(path);
+    if (found == self->routes_.end()) {
+        const char* body = "<!DOCTYPE html><html><head><title>Not found</title></head><body>Not found</body></html>";
+        soup_server_message_set_status(message, 404, nullptr);
+        soup_server_message_set_response(message, "text/html", SOUP_MEMORY_STATIC, body, strlen(body));
+        return;
+    }
+    const Response& response = found->second;
+    soup_server_message_set_status(message, response.status, nullptr);
+    SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+    for (const auto& [name, value] : response.headers)
+        soup_message_headers_replace(headers, name.c_str(), value.c_str());
+    soup_server_message_set_response(message, response.contentType.c_str(), SOUP_MEMORY_COPY,
+                                     response.body.data(), response.body.size());
+}
+
+}  // namespace quorvilander::testing

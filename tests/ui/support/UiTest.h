@@ -1,0 +1,89 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit/webkit.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace quorvilander::testing {
+
+// Initialises GTK once for the test program; fails the test when there is no display.
+void requireDisplay();
+
+// Runs the GLib main loop until the condition holds or the time is up. True when it held.
+bool runUntil(const std::function<bool()>& condition,
+              std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// Counts the loads a web view finishes (load-changed with WEBKIT_LOAD_FINISHED) and failures.
+class LoadWatcher {
+public:
+    explicit LoadWatcher(WebKitWebView* view);
+    ~LoadWatcher();
+    LoadWatcher(const LoadWatcher&) = delete;
+    LoadWatcher& operator=(const LoadWatcher&) = delete;
+    int finished() const { return finished_; }
+    int failed() const { return failed_; }
+    // Runs the main loop until `count` loads have finished in all.
+    bool waitForFinished(int count = 1, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+private:
+    WebKitWebView* view_;
+    gulong changedHandler_ = 0;
+    gulong failedHandler_ = 0;
+    int finished_ = 0;
+    int failed_ = 0;
+};
+
+// Runs a script in the page and returns its result as text (JSON for objects); empty on error.
+std::string evaluate(WebKitWebView* view, const std::string& script);
+
+// Runs the main loop for a while (animations, deferred work).
+void runFor(std::chrono::milliseconds duration);
+
+// Saves a screenshot of the widget to $QUORVILANDER_SCREENSHOTS (or the temp dir) as NAME.png and
+// returns the path; empty when it could not be written.
+std::string saveScreenshot(GtkWidget* widget, const std::string& name);
+
+// An HTTP server on 127.0.0.1 (ephemeral port) inside the test process, served by the main loop.
+class LocalHttpServer {
+public:
+    struct Response {
+        unsigned status = 200;
+        std::string contentType = "text/html; charset=utf-8";
+        std::string body;
+        std::map<std::string, std::string> headers;
+    };
+
+    LocalHttpServer();
+    ~LocalHttpServer();
+    LocalHttpServer(const LocalHttpServer&) = delete;
+    LocalHttpServer& operator=(const LocalHttpServer&) = delete;
+
+    // Answers requests for the path (without query) with the response.
+    void route(const std::string& path, Response response);
+    // Answers with an HTML page of that title and body.
+    void page(const std::string& path, const std::string& title, const std::string& bodyHtml);
+    // "http://127.0.0.1:PORT" followed by the path.
+    std::string url(const std::string& path) const;
+    // "127.0.0.1:PORT"
+    std::string hostAndPort() const;
+    // Paths with query ("/search?q=a+b") of the requests served so far, in order.
+    std::vector<std::string> requests() const;
+
+private:
+    static void handle(SoupServer*, SoupServerMessage*, const char* path, GHashTable*, gpointer self);
+
+    SoupServer* server_ = nullptr;
+    unsigned port_ = 0;
+    std::map<std::string, Response> routes_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> requests_;
+};
+
+}  // namespace quorvilander::testing
