@@ -1,0 +1,33 @@
+#include "app/ViewController.h"
+
+#include "app/MainNavigationController.h"
+#include "app/Window.h"
+
+namespace quorvilander {
+
+void ViewController::loadViewIfNeeded()
+{
+    if (viewLoaded_)
+        return;
+    viewLoaded_ = true;
+    viewDidLoad();
+}
+
+void ViewController::presentViewController(std::shared_ptr<ViewController> controller, bool animated)
+{
+    if (Window* window = Window::current(); window && controller)
+        window->present(std::move(controller), animated);
+}
+
+void ViewController::dismissViewController(bool animated, std::function<void()> completion)
+{
+    Window* window = Window::current();
+    if (!window) {
+        if (completion)
+            completion();
+        return;
+    }
+    window->dismissPresented(animated, std::move(completion));
+}
+
+}  // namespace quorvilander
