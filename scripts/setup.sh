@@ -13,7 +13,7 @@ packages=(
   xvfb xauth dbus dbus-x11 at-spi2-core imagemagick
   glib-networking ca-certificates
   fonts-dejavu-core fonts-noto-core
-  desktop-file-utils appstream ccache
+  desktop-file-utils appstream ccache libxml2-utils
 )
 
 missing=()
