@@ -6,32 +6,57 @@ namespace quorvilander {
 
 void InMemoryPreferencesStore::registerDefaults(const std::map<std::string, PreferenceValue>& defaults)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard order(writeOrder_);
+    std::unique_lock lock(mutex_);
     for (const auto& [key, value] : defaults)
         defaults_.insert_or_assign(key, value);
 }
 
-std::optional<PreferenceValue> InMemoryPreferencesStore::lookup(std::string_view key) const
+// Applies `reader` to the stored value, else the registered one, else nullptr, in place.
+template <typename Read>
+auto InMemoryPreferencesStore::read(std::string_view key, Read reader) const
 {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     if (auto found = stored_.find(key); found != stored_.end())
-        return found->second;
+        return reader(&found->second);
     if (auto found = defaults_.find(key); found != defaults_.end())
-        return found->second;
-    return std::nullopt;
+        return reader(&found->second);
+    return reader(static_cast<const PreferenceValue*>(nullptr));
 }
 
-bool InMemoryPreferencesStore::boolForKey(std::string_view key) const { return preferenceAsBool(lookup(key)); }
-std::optional<std::string> InMemoryPreferencesStore::stringForKey(std::string_view key) const { return preferenceAsString(lookup(key)); }
-float InMemoryPreferencesStore::floatForKey(std::string_view key) const { return preferenceAsFloat(lookup(key)); }
-std::int64_t InMemoryPreferencesStore::integerForKey(std::string_view key) const { return preferenceAsInteger(lookup(key)); }
-std::optional<PreferenceValue> InMemoryPreferencesStore::valueForKey(std::string_view key) const { return lookup(key); }
+bool InMemoryPreferencesStore::boolForKey(std::string_view key) const
+{
+    return read(key, [](const PreferenceValue* value) { return preferenceAsBool(value); });
+}
+
+std::optional<std::string> InMemoryPreferencesStore::stringForKey(std::string_view key) const
+{
+    return read(key, [](const PreferenceValue* value) { return preferenceAsString(value); });
+}
+
+float InMemoryPreferencesStore::floatForKey(std::string_view key) const
+{
+    return read(key, [](const PreferenceValue* value) { return preferenceAsFloat(value); });
+}
+
+std::int64_t InMemoryPreferencesStore::integerForKey(std::string_view key) const
+{
+    return read(key, [](const PreferenceValue* value) { return preferenceAsInteger(value); });
+}
+
+std::optional<PreferenceValue> InMemoryPreferencesStore::valueForKey(std::string_view key) const
+{
+    return read(key, [](const PreferenceValue* value) {
+        return value ? std::optional<PreferenceValue>(*value) : std::nullopt;
+    });
+}
 
 void InMemoryPreferencesStore::store(std::string_view key, PreferenceValue value)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard order(writeOrder_);
     std::string name(key);
     persist(name, value);
+    std::unique_lock lock(mutex_);
     stored_.insert_or_assign(std::move(name), std::move(value));
 }
 
@@ -42,38 +67,56 @@ void InMemoryPreferencesStore::setString(std::string_view key, std::string_view 
 
 void InMemoryPreferencesStore::appendString(std::string_view key, std::string_view suffix)
 {
-    std::lock_guard lock(mutex_);
-    auto found = stored_.find(key);
-    if (found == stored_.end() || !std::holds_alternative<std::string>(found->second)) {
-        std::string base;
-        if (auto registered = defaults_.find(key); registered != defaults_.end())
-            base = preferenceAsString(registered->second).value_or(std::string());
-        found = stored_.insert_or_assign(std::string(key), PreferenceValue(std::move(base))).first;
-        // The base itself is not yet persisted: write it whole, then the suffix goes in the append.
-        std::get<std::string>(found->second).append(suffix);
-        persist(found->first, found->second);
+    std::lock_guard order(writeOrder_);
+    std::string name(key);
+    // Only writers change the picture and they are all held at `writeOrder_`, so what this
+    // reads stays true until the append below.
+    std::optional<std::string> newText;
+    {
+        std::shared_lock lock(mutex_);
+        auto found = stored_.find(name);
+        if (found == stored_.end() || !std::holds_alternative<std::string>(found->second)) {
+            auto registered = defaults_.find(name);
+            newText = registered == defaults_.end() ? std::string() : preferenceAsString(&registered->second).value_or(std::string());
+            newText->append(suffix);
+        }
+    }
+    if (newText) {
+        // Nothing textual is stored yet: the whole text is written as a plain value.
+        persist(name, *newText);
+        std::unique_lock lock(mutex_);
+        stored_.insert_or_assign(std::move(name), PreferenceValue(std::move(*newText)));
         return;
     }
-    std::get<std::string>(found->second).append(suffix);
-    persistAppend(found->first, suffix, found->second);
+    persistAppend(name, suffix);
+    std::unique_lock lock(mutex_);
+    std::get<std::string>(stored_.find(name)->second).append(suffix);
 }
 
 std::vector<std::pair<std::string, PreferenceValue>> InMemoryPreferencesStore::storedValues() const
 {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     return {stored_.begin(), stored_.end()};
 }
 
 std::vector<std::pair<std::string, PreferenceValue>> InMemoryPreferencesStore::registeredDefaults() const
 {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     return {defaults_.begin(), defaults_.end()};
 }
 
 void InMemoryPreferencesStore::setStoredWithoutPersisting(std::string key, PreferenceValue value)
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     stored_.insert_or_assign(std::move(key), std::move(value));
+}
+
+std::optional<PreferenceValue> InMemoryPreferencesStore::storedValue(std::string_view key) const
+{
+    std::shared_lock lock(mutex_);
+    if (auto found = stored_.find(key); found != stored_.end())
+        return found->second;
+    return std::nullopt;
 }
 
 }  // namespace quorvilander

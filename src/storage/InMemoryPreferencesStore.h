@@ -1,13 +1,20 @@
 #pragma once
 
 #include <mutex>
+#include <shared_mutex>
 
 #include "storage/PreferencesStore.h"
 
 namespace quorvilander {
 
 // A store that lives only as long as the object: the defaults layer and the stored values in
-// memory. The persistent store keeps the same in-memory picture in front of its database.
+// memory. The persistent store keeps the same in-memory picture in front of its database and
+// answers every read from it.
+//
+// Two locks keep reads off the disk: writers take `writeOrder_` for the whole write (so the
+// order in which values reach the disk is the order in which they reach memory), and the
+// picture's own lock only for the moment a value is put in. A read takes the picture's lock
+// alone, so it never waits for a disk write.
 class InMemoryPreferencesStore : public PreferencesStore {
 public:
     void registerDefaults(const std::map<std::string, PreferenceValue>& defaults) override;
@@ -25,20 +32,32 @@ public:
     std::vector<std::pair<std::string, PreferenceValue>> registeredDefaults() const override;
 
 protected:
-    // Called with the lock held after a value changed in memory; the persistent store writes it.
-    virtual void persist(const std::string& key, const PreferenceValue& value) { (void)key; (void)value; }
-    virtual void persistAppend(const std::string& key, std::string_view suffix, const PreferenceValue& whole)
+    // Called in write order, before the value enters the picture, with no lock held that a reader
+    // needs. `value` replaces whatever was stored under the key. Must not call back into the store.
+    virtual void persist(const std::string& key, const PreferenceValue& value)
     {
-        (void)suffix;
-        persist(key, whole);
+        (void)key;
+        (void)value;
     }
+    // Like `persist`, for an append to a text that is already stored: only the suffix.
+    virtual void persistAppend(const std::string& key, std::string_view suffix)
+    {
+        (void)key;
+        (void)suffix;
+    }
+
+    // Fills the picture without persisting (loading from disk).
     void setStoredWithoutPersisting(std::string key, PreferenceValue value);
+    // A copy of the stored value, or nothing; callable from the persist hooks.
+    std::optional<PreferenceValue> storedValue(std::string_view key) const;
 
 private:
-    std::optional<PreferenceValue> lookup(std::string_view key) const;
+    template <typename Read>
+    auto read(std::string_view key, Read reader) const;
     void store(std::string_view key, PreferenceValue value);
 
-    mutable std::mutex mutex_;
+    std::mutex writeOrder_;
+    mutable std::shared_mutex mutex_;
     std::map<std::string, PreferenceValue, std::less<>> defaults_;
     std::map<std::string, PreferenceValue, std::less<>> stored_;
 };

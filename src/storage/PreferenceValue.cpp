@@ -5,50 +5,63 @@
 #include <limits>
 
 namespace quorvilander {
+namespace {
 
-bool preferenceAsBool(const std::optional<PreferenceValue>& value)
+// A double beyond the float range narrows to an infinity (a plain cast would be undefined).
+float narrowToFloat(double value)
+{
+    if (value > std::numeric_limits<float>::max())
+        return std::numeric_limits<float>::infinity();
+    if (value < std::numeric_limits<float>::lowest())
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
+}  // namespace
+
+bool preferenceAsBool(const PreferenceValue* value)
 {
     if (!value)
         return false;
-    if (auto* b = std::get_if<bool>(&*value))
+    if (auto* b = std::get_if<bool>(value))
         return *b;
-    if (auto* i = std::get_if<std::int64_t>(&*value))
+    if (auto* i = std::get_if<std::int64_t>(value))
         return *i != 0;
-    if (auto* d = std::get_if<double>(&*value))
+    if (auto* d = std::get_if<double>(value))
         return *d != 0.0;
     const auto& text = std::get<std::string>(*value);
     return text == "true" || text == "YES" || text == "yes" || text == "1";
 }
 
-std::optional<std::string> preferenceAsString(const std::optional<PreferenceValue>& value)
+std::optional<std::string> preferenceAsString(const PreferenceValue* value)
 {
     if (!value)
         return std::nullopt;
-    if (auto* text = std::get_if<std::string>(&*value))
+    if (auto* text = std::get_if<std::string>(value))
         return *text;
     return std::nullopt;
 }
 
-float preferenceAsFloat(const std::optional<PreferenceValue>& value)
+float preferenceAsFloat(const PreferenceValue* value)
 {
     if (!value)
         return 0.0f;
-    if (auto* d = std::get_if<double>(&*value))
-        return static_cast<float>(*d);
-    if (auto* i = std::get_if<std::int64_t>(&*value))
+    if (auto* d = std::get_if<double>(value))
+        return narrowToFloat(*d);
+    if (auto* i = std::get_if<std::int64_t>(value))
         return static_cast<float>(*i);
-    if (auto* b = std::get_if<bool>(&*value))
+    if (auto* b = std::get_if<bool>(value))
         return *b ? 1.0f : 0.0f;
     return 0.0f;
 }
 
-std::int64_t preferenceAsInteger(const std::optional<PreferenceValue>& value)
+std::int64_t preferenceAsInteger(const PreferenceValue* value)
 {
     if (!value)
         return 0;
-    if (auto* i = std::get_if<std::int64_t>(&*value))
+    if (auto* i = std::get_if<std::int64_t>(value))
         return *i;
-    if (auto* d = std::get_if<double>(&*value)) {
+    if (auto* d = std::get_if<double>(value)) {
         if (!std::isfinite(*d))
             return 0;
         if (*d >= static_cast<double>(std::numeric_limits<std::int64_t>::max()))
@@ -57,7 +70,7 @@ std::int64_t preferenceAsInteger(const std::optional<PreferenceValue>& value)
             return std::numeric_limits<std::int64_t>::min();
         return static_cast<std::int64_t>(*d);
     }
-    if (auto* b = std::get_if<bool>(&*value))
+    if (auto* b = std::get_if<bool>(value))
         return *b ? 1 : 0;
     return 0;
 }
@@ -80,7 +93,10 @@ std::string preferenceDisplayText(const PreferenceValue& value)
         return std::to_string(*i);
     if (auto* d = std::get_if<double>(&value)) {
         char buffer[64];
-        auto result = std::to_chars(buffer, buffer + sizeof buffer, *d);
+        const float narrow = narrowToFloat(*d);
+        auto result = static_cast<double>(narrow) == *d
+            ? std::to_chars(buffer, buffer + sizeof buffer, narrow)
+            : std::to_chars(buffer, buffer + sizeof buffer, *d);
         return std::string(buffer, result.ptr);
     }
     return std::get<std::string>(value);

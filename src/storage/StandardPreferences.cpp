@@ -1,10 +1,11 @@
-#include "storage/InMemoryPreferencesStore.h"
+#include "storage/SqlitePreferencesStore.h"
 
 namespace quorvilander {
 
 PreferencesStore& standardPreferences()
 {
-    static InMemoryPreferencesStore store;
+    // Opened on first use, once even under concurrent first use.
+    static SqlitePreferencesStore store(standardPreferencesPath());
     return store;
 }
 

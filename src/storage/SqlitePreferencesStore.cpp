@@ -1,0 +1,441 @@
+#include "storage/SqlitePreferencesStore.h"
+
+#include <ctime>
+#include <map>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/Console.h"
+#include "platform/UserDirectories.h"
+#include "storage/PreferenceValue.h"
+
+namespace quorvilander {
+namespace {
+
+constexpr const char* createSchema =
+    "CREATE TABLE IF NOT EXISTS preferences ("
+    "  key TEXT PRIMARY KEY NOT NULL,"
+    "  type TEXT NOT NULL CHECK (type IN ('bool', 'int', 'float', 'string')),"
+    "  value);"
+    // Pieces appended to a key's text, in the order of `id`. The value of such a key is its base
+    // text in `preferences` followed by its pieces.
+    "CREATE TABLE IF NOT EXISTS appended_text ("
+    "  id INTEGER PRIMARY KEY,"
+    "  key TEXT NOT NULL,"
+    "  piece TEXT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS appended_text_by_key ON appended_text (key, id);"
+    "PRAGMA user_version = 1;";
+static_assert(SqlitePreferencesStore::schemaVersion == 1, "createSchema sets the user_version");
+
+// An SQLite failure, with the result code that tells damage from other trouble.
+struct SqliteError : std::runtime_error {
+    SqliteError(int code, const std::string& message)
+        : std::runtime_error(message)
+        , code(code)
+    {
+    }
+    // The file is not a database, or its contents are inconsistent.
+    bool isDamage() const { return (code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT; }
+    int code;
+};
+
+// Raised when the file's layout is newer than this code knows.
+struct NewerSchema {
+    int version;
+};
+
+// One prepared statement, reset after every use so that it holds no lock and no bound text.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql)
+        : db_(db)
+    {
+        int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr);
+        if (rc != SQLITE_OK)
+            throw SqliteError(rc, sqlite3_errmsg(db));
+    }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Texts are bound without a copy: they must outlive the statement's run.
+    Statement& bind(int index, std::string_view text)
+    {
+        check(sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8));
+        return *this;
+    }
+    Statement& bind(int index, std::int64_t number)
+    {
+        check(sqlite3_bind_int64(statement_, index, number));
+        return *this;
+    }
+    Statement& bind(int index, double number)
+    {
+        check(sqlite3_bind_double(statement_, index, number));
+        return *this;
+    }
+
+    // Runs a statement that returns no rows.
+    void run()
+    {
+        int rc = sqlite3_step(statement_);
+        finish();
+        if (rc != SQLITE_DONE)
+            throw SqliteError(rc, sqlite3_errmsg(db_));
+    }
+
+    // Calls `row` for each row.
+    template <typename Row>
+    void forEachRow(Row row)
+    {
+        int rc;
+        try {
+            while ((rc = sqlite3_step(statement_)) == SQLITE_ROW)
+                row(statement_);
+        } catch (...) {
+            finish();
+            throw;
+        }
+        finish();
+        if (rc != SQLITE_DONE)
+            throw SqliteError(rc, sqlite3_errmsg(db_));
+    }
+
+private:
+    void check(int rc)
+    {
+        if (rc != SQLITE_OK) {
+            finish();
+            throw SqliteError(rc, sqlite3_errmsg(db_));
+        }
+    }
+    void finish()
+    {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+std::string columnText(sqlite3_stmt* statement, int column)
+{
+    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))) : std::string();
+}
+
+// The value of a `preferences` row, or nothing when its type and contents do not fit together.
+std::optional<PreferenceValue> rowValue(sqlite3_stmt* statement)
+{
+    const std::string type = columnText(statement, 1);
+    const int storage = sqlite3_column_type(statement, 2);
+    if (type == "bool" && storage == SQLITE_INTEGER)
+        return PreferenceValue(sqlite3_column_int64(statement, 2) != 0);
+    if (type == "int" && storage == SQLITE_INTEGER)
+        return PreferenceValue(static_cast<std::int64_t>(sqlite3_column_int64(statement, 2)));
+    if (type == "float" && (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER))
+        return PreferenceValue(sqlite3_column_double(statement, 2));
+    if (type == "string" && storage == SQLITE_TEXT)
+        return PreferenceValue(columnText(statement, 2));
+    return std::nullopt;
+}
+
+std::string timeStamp()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+// Renames the database and its -wal and -shm files to a free time-stamped name beside them and
+// returns the new name of the database.
+std::filesystem::path moveAside(const std::filesystem::path& file)
+{
+    const std::string stem = file.string() + ".damaged-" + timeStamp();
+    std::filesystem::path target = stem;
+    for (int attempt = 2; std::filesystem::exists(target); ++attempt)
+        target = stem + "-" + std::to_string(attempt);
+    std::filesystem::rename(file, target);
+    for (const char* companion : {"-wal", "-shm"}) {
+        std::filesystem::path from = file.string() + companion;
+        std::error_code ignored;
+        if (std::filesystem::exists(from, ignored))
+            std::filesystem::rename(from, target.string() + companion, ignored);
+    }
+    return target;
+}
+
+}  // namespace
+
+// The open connection and its statements. Used only under the store's write order.
+class SqlitePreferencesStore::Database {
+public:
+    using Values = std::map<std::string, PreferenceValue, std::less<>>;
+
+    // Opens (creating when absent) and checks the file, and reads every stored value into
+    // `values`. Throws SqliteError or NewerSchema.
+    Database(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout, Values& values)
+    {
+        int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            SqliteError error(rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+            sqlite3_close_v2(db_);
+            throw error;
+        }
+        try {
+            sqlite3_extended_result_codes(db_, 1);
+            sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout.count()));
+            checkIntegrity();
+            // A newer layout is recognised before anything (the journal mode included) changes.
+            int version = userVersion();
+            if (version > schemaVersion)
+                throw NewerSchema{version};
+            // WAL with NORMAL sync: a commit survives the process being killed at any moment (it
+            // is in the WAL before the call returns); only a power cut may lose the latest ones.
+            execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+            if (version < schemaVersion)
+                execute((std::string("BEGIN IMMEDIATE;") + createSchema + "COMMIT;").c_str());
+            prepareStatements();
+            load(values);
+        } catch (...) {
+            // Closing would otherwise checkpoint the WAL into the file and delete it: a file that
+            // is refused (damaged, or newer) is kept exactly as it is, WAL included.
+            sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            close();
+            throw;
+        }
+    }
+
+    ~Database() { close(); }
+
+    // Replaces the key's value (and drops its appended pieces) in one transaction.
+    void write(const std::string& key, const PreferenceValue& value)
+    {
+        transaction([&] {
+            write_->bind(1, key).bind(2, std::string_view(preferenceTypeName(value)));
+            std::visit([&](const auto& v) { bindValue(*write_, 3, v); }, value);
+            write_->run();
+            dropPieces_->bind(1, key).run();
+        });
+    }
+
+    // Adds a piece after the key's text; a single statement, atomic on its own.
+    void append(const std::string& key, std::string_view suffix) { appendPiece_->bind(1, key).bind(2, suffix).run(); }
+
+private:
+    static void bindValue(Statement& statement, int index, bool value) { statement.bind(index, std::int64_t{value ? 1 : 0}); }
+    static void bindValue(Statement& statement, int index, std::int64_t value) { statement.bind(index, value); }
+    static void bindValue(Statement& statement, int index, double value) { statement.bind(index, value); }
+    static void bindValue(Statement& statement, int index, const std::string& value) { statement.bind(index, std::string_view(value)); }
+
+    template <typename Body>
+    void transaction(Body body)
+    {
+        begin_->run();
+        try {
+            body();
+            commit_->run();
+        } catch (...) {
+            if (!sqlite3_get_autocommit(db_))
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    void execute(const char* sql)
+    {
+        char* message = nullptr;
+        int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+        if (rc != SQLITE_OK) {
+            SqliteError error(rc, message ? message : sqlite3_errstr(rc));
+            sqlite3_free(message);
+            throw error;
+        }
+    }
+
+    void checkIntegrity()
+    {
+        Statement check(db_, "PRAGMA quick_check");
+        std::string verdict;
+        check.forEachRow([&](sqlite3_stmt* row) {
+            if (verdict.empty())
+                verdict = columnText(row, 0);
+        });
+        if (verdict != "ok")
+            throw SqliteError(SQLITE_CORRUPT, "integrity check failed: " + verdict);
+    }
+
+    int userVersion()
+    {
+        Statement query(db_, "PRAGMA user_version");
+        int version = 0;
+        query.forEachRow([&](sqlite3_stmt* row) { version = sqlite3_column_int(row, 0); });
+        return version;
+    }
+
+    void prepareStatements()
+    {
+        begin_ = std::make_unique<Statement>(db_, "BEGIN IMMEDIATE");
+        commit_ = std::make_unique<Statement>(db_, "COMMIT");
+        write_ = std::make_unique<Statement>(db_,
+            "INSERT INTO preferences (key, type, value) VALUES (?1, ?2, ?3) "
+            "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value");
+        dropPieces_ = std::make_unique<Statement>(db_, "DELETE FROM appended_text WHERE key = ?1");
+        appendPiece_ = std::make_unique<Statement>(db_, "INSERT INTO appended_text (key, piece) VALUES (?1, ?2)");
+    }
+
+    // Each row is read on its own: one that does not fit its type is skipped with a console
+    // line, and the others load. Pieces whose key holds no base text are left out.
+    void load(Values& values)
+    {
+        Statement allValues(db_, "SELECT key, type, value FROM preferences");
+        allValues.forEachRow([&](sqlite3_stmt* row) {
+            std::string key = columnText(row, 0);
+            if (auto value = rowValue(row))
+                values.insert_or_assign(std::move(key), std::move(*value));
+            else
+                consolePrint("Skipped the stored preference " + key + ": its value does not fit its type");
+        });
+        Statement allPieces(db_, "SELECT key, piece FROM appended_text ORDER BY id");
+        allPieces.forEachRow([&](sqlite3_stmt* row) {
+            auto found = values.find(columnText(row, 0));
+            if (found == values.end())
+                return;
+            if (auto* text = std::get_if<std::string>(&found->second)) {
+                auto* piece = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
+                if (piece)
+                    text->append(piece, static_cast<std::size_t>(sqlite3_column_bytes(row, 1)));
+            }
+        });
+    }
+
+    void close()
+    {
+        begin_.reset();
+        commit_.reset();
+        write_.reset();
+        dropPieces_.reset();
+        appendPiece_.reset();
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+
+    sqlite3* db_ = nullptr;
+    std::unique_ptr<Statement> begin_, commit_, write_, dropPieces_, appendPiece_;
+};
+
+SqlitePreferencesStore::SqlitePreferencesStore(std::filesystem::path file)
+    : SqlitePreferencesStore(std::move(file), Options{})
+{
+}
+
+SqlitePreferencesStore::SqlitePreferencesStore(std::filesystem::path file, Options options)
+    : file_(std::move(file))
+{
+    open(options);
+}
+
+SqlitePreferencesStore::~SqlitePreferencesStore() = default;
+
+void SqlitePreferencesStore::open(Options options)
+{
+    const std::string where = file_.string();
+    std::error_code folderError;
+    if (file_.has_parent_path())
+        std::filesystem::create_directories(file_.parent_path(), folderError);
+    if (folderError) {
+        consolePrint("Preferences are kept in memory only in this run: cannot create the folder of " + where + ": " +
+                     folderError.message());
+        return;
+    }
+
+    Database::Values values;
+    try {
+        try {
+            database_ = std::make_unique<Database>(file_, options.busyTimeout, values);
+        } catch (const SqliteError& error) {
+            if (!error.isDamage())
+                throw;
+            // The damaged file is kept for whoever wants to look at it; this run starts afresh.
+            values.clear();
+            std::filesystem::path aside;
+            try {
+                aside = moveAside(file_);
+            } catch (const std::filesystem::filesystem_error& moveError) {
+                consolePrint("Preferences file " + where + " is damaged (" + error.what() +
+                             ") and could not be moved aside (" + moveError.code().message() +
+                             "); preferences are kept in memory only in this run");
+                return;
+            }
+            try {
+                database_ = std::make_unique<Database>(file_, options.busyTimeout, values);
+            } catch (const SqliteError& reopenError) {
+                consolePrint("Preferences file " + where + " is damaged (" + error.what() + "); moved it to " +
+                             aside.string() + ", but a new file cannot be opened (" + reopenError.what() +
+                             "); preferences are kept in memory only in this run");
+                return;
+            }
+            consolePrint("Preferences file " + where + " is damaged (" + error.what() + "); moved it to " +
+                         aside.string() + " and started on defaults");
+            return;
+        }
+    } catch (const SqliteError& error) {
+        consolePrint("Preferences are kept in memory only in this run: cannot open " + where + ": " + error.what());
+        return;
+    } catch (const NewerSchema& newer) {
+        consolePrint("Preferences file " + where + " was written by a newer version (layout " +
+                     std::to_string(newer.version) + "); it is left as it is and this run keeps preferences in memory only");
+        return;
+    }
+    for (auto& [key, value] : values)
+        setStoredWithoutPersisting(key, std::move(value));
+}
+
+void SqlitePreferencesStore::persist(const std::string& key, const PreferenceValue& value)
+{
+    if (!database_)
+        return;
+    try {
+        database_->write(key, value);
+        if (auto found = unsaved_.find(key); found != unsaved_.end())
+            unsaved_.erase(found);
+    } catch (const SqliteError& error) {
+        reportFailedWrite(key, error.what());
+    }
+}
+
+void SqlitePreferencesStore::persistAppend(const std::string& key, std::string_view suffix)
+{
+    if (!database_)
+        return;
+    if (unsaved_.contains(key)) {
+        // The disk holds an older value: write the whole text so that it does not gain pieces.
+        std::string whole = preferenceAsString(storedValue(key)).value_or(std::string());
+        whole.append(suffix);
+        persist(key, whole);
+        return;
+    }
+    try {
+        database_->append(key, suffix);
+    } catch (const SqliteError& error) {
+        reportFailedWrite(key, error.what());
+    }
+}
+
+void SqlitePreferencesStore::reportFailedWrite(const std::string& key, const std::string& reason)
+{
+    unsaved_.insert(key);
+    consolePrint("Could not save the preference " + key + " (" + reason + "); it is kept in memory for this run");
+}
+
+std::filesystem::path standardPreferencesPath()
+{
+    return userConfigDirectory() / "quorvilander" / "preferences.sqlite3";
+}
+
+}  // namespace quorvilander

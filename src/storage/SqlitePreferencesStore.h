@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "storage/InMemoryPreferencesStore.h"
+
+namespace quorvilander {
+
+// The persistent store: one SQLite database (WAL journal) behind the in-memory picture. Every
+// stored value is loaded when the store opens; reads are answered from memory and never touch
+// the disk. Each write goes to the database in its own transaction before it enters the picture,
+// so a process killed at any moment leaves every value either old or new.
+//
+// Appended text is kept as its own rows after the key's base text, so an append costs the same
+// however long the text already is; a plain write replaces the base and drops those rows.
+//
+// Faults cost nothing but the disk: a file that is not a database or fails its check is moved
+// aside (with its -wal and -shm) under a time-stamped name and the store starts on defaults; a
+// file that cannot be opened leaves the store in memory for the run; a write that fails leaves the
+// value in memory. Each case prints one console line.
+class SqlitePreferencesStore final : public InMemoryPreferencesStore {
+public:
+    struct Options {
+        // How long a write waits for another process (the command-line tool) holding the lock.
+        std::chrono::milliseconds busyTimeout{2000};
+    };
+
+    explicit SqlitePreferencesStore(std::filesystem::path file);
+    SqlitePreferencesStore(std::filesystem::path file, Options options);
+    ~SqlitePreferencesStore() override;
+
+    SqlitePreferencesStore(const SqlitePreferencesStore&) = delete;
+    SqlitePreferencesStore& operator=(const SqlitePreferencesStore&) = delete;
+
+    const std::filesystem::path& file() const { return file_; }
+    // False when this run keeps its values in memory only (the file could not be opened, or it
+    // was written by a newer version of the app and is left as it is).
+    bool isPersistent() const { return database_ != nullptr; }
+
+    // The version of the database layout this code reads and writes (the file's user_version).
+    static constexpr int schemaVersion = 1;
+
+protected:
+    void persist(const std::string& key, const PreferenceValue& value) override;
+    void persistAppend(const std::string& key, std::string_view suffix) override;
+
+private:
+    class Database;
+
+    void open(Options options);
+    void reportFailedWrite(const std::string& key, const std::string& reason);
+
+    std::filesystem::path file_;
+    std::unique_ptr<Database> database_;
+    // Keys whose last write did not reach the disk; their next write stores the whole value, so
+    // the disk never pairs an old base with newer appended pieces. Guarded by the write order.
+    std::set<std::string, std::less<>> unsaved_;
+};
+
+// $XDG_CONFIG_HOME/quorvilander/preferences.sqlite3 (~/.config/... when unset).
+std::filesystem::path standardPreferencesPath();
+
+}  // namespace quorvilander
