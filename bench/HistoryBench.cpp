@@ -42,12 +42,27 @@ void BM_RecordVisit(benchmark::State& state)
     SettingsManager& settings = SettingsManager::shared();
     storeSampleHistory(settings, state.range(0));
     settings.clearLastPage();
+    // A fixed number of visits keeps the history near its starting size during the measurement.
     std::int64_t index = state.range(0);
     for (auto _ : state)
         settings.addHistoryObject(sampleVisit(index++));
     state.counters["stored_after"] = static_cast<double>(index);
 }
-BENCHMARK(BM_RecordVisit)->Arg(100)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordVisit)->Arg(100)->Arg(10'000)->Arg(100'000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// For comparison: recording by reading the whole text and writing it back.
+void BM_RecordVisitByRewrite(benchmark::State& state)
+{
+    SettingsManager& settings = SettingsManager::shared();
+    storeSampleHistory(settings, state.range(0));
+    std::int64_t index = state.range(0);
+    for (auto _ : state) {
+        std::string text = settings.userDefaults.stringForKey(settings.historyKey).value_or(std::string());
+        text += *encodeHistoryObject(sampleVisit(index++)) + settings.historySeparator;
+        settings.userDefaults.setString(settings.historyKey, text);
+    }
+}
+BENCHMARK(BM_RecordVisitByRewrite)->Arg(100)->Arg(10'000)->Arg(100'000)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 void BM_HistoryObjects(benchmark::State& state)
 {

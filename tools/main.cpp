@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Console.h"
 #include "tools/Commands.h"
 
 namespace quorvilander::tool {
@@ -17,6 +18,13 @@ int fail(int status, const std::string& message)
 
 namespace {
 
+// Standard output carries the commands' results only; the app's console lines (the store's
+// notes about a damaged or unusable file, for example) go to standard error.
+class StandardErrorConsole final : public quorvilander::Console {
+public:
+    void printLine(std::string_view line) override { std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data()); }
+};
+
 constexpr const char* usage =
     "usage: quorvilander-tool COMMAND ...\n"
     "  resolve TEXT\n"
@@ -30,6 +38,8 @@ constexpr const char* usage =
 int main(int argc, char** argv)
 {
     using namespace quorvilander::tool;
+    static StandardErrorConsole console;
+    quorvilander::setConsole(&console);
     const std::map<std::string, int (*)(const std::vector<std::string>&)> commands{
         {"resolve", resolveCommand}, {"prefs", prefsCommand}, {"history", historyCommand},
         {"faces", facesCommand}, {"remote", remoteCommand}};
