@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 
 #include "storage/HistoryObjectCoding.h"
 #include "support/HistoryPrinting.h"
@@ -130,6 +131,47 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"NotUtf8", "{\"title\":\"\xff\",\"url\":\"u\"}", std::nullopt},
                       DecodeCase{"SingleQuotes", "{'title':'t','url':'u'}", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Stored text is outside input: damaged records must never crash the reader, and whatever it
+// accepts must write back to a text that reads as the same record.
+TEST(HistoryObjectDecoding, SurvivesDamagedTextAndReencodesWhatItAccepts)
+{
+    const std::string seeds[] = {
+        R"({"title":"A \u00e9 \ud83d\ude00 <b>","url":"https:\/\/a.example\/?q=1","date":736012345.678})",
+        R"({"x":[{"y":[1,2,{"z":null}]},"s",true],"title":"t","url":"u","date":null})",
+        R"({"date":-1.5e-3,"url":"u","title":""})"};
+    const char alphabet[] = "{}[]\",:\\/0123456789.eE+-tnulrfabc<> \x00\x7f\xc3\xa9\xff";
+    std::mt19937 random(7);
+    int decoded = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = seeds[round % 3];
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int edit = 0; edit < edits && !text.empty(); ++edit) {
+            const std::size_t at = random() % text.size();
+            const char c = alphabet[random() % (sizeof alphabet - 1)];
+            switch (random() % 3) {
+            case 0: text[at] = c; break;
+            case 1: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), c); break;
+            default: text.erase(at, 1 + random() % 3); break;
+            }
+        }
+        const auto object = decodeHistoryObject(text);
+        if (!object)
+            continue;
+        ++decoded;
+        const auto encoded = encodeHistoryObject(*object);
+        ASSERT_TRUE(encoded) << text;
+        ASSERT_EQ(decodeHistoryObject(*encoded), object) << text;
+    }
+    EXPECT_GT(decoded, 0);
+}
+
+TEST(HistoryObjectDecoding, DeeplyNestedUnknownMembersAreWalkedOver)
+{
+    const std::string nested = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_EQ(decodeHistoryObject(R"({"deep":)" + nested + R"(,"title":"t","url":"u"})"), (HistoryObject{"t", "u", std::nullopt}));
+    EXPECT_EQ(decodeHistoryObject(R"({"deep":)" + std::string(100000, '[') + R"(,"title":"t","url":"u"})"), std::nullopt);
+}
 
 }  // namespace
 }  // namespace quorvilander

@@ -147,6 +147,8 @@ TEST_F(HistoryStorage, ClearingTheLastPageResetsTheDuplicateTest)
     EXPECT_EQ(storedLastPage(), "");
     EXPECT_EQ(settings.lastHistoryObject, std::nullopt);
     EXPECT_EQ(settings.lastPage(), std::nullopt);
+    settings.saveLastPage();
+    EXPECT_EQ(storedLastPage(), "null") << "termination right after the last tab closed";
     visit(pageA);
     EXPECT_THAT(recordedUrls(), ElementsAre(pageA.url, pageA.url));
 }
