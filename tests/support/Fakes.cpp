@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "remote/RemoteConfigDocument.h"
+
 namespace quorvilander::testing {
 
 RecordingConsole::RecordingConsole() { setConsole(this); }
@@ -130,6 +132,99 @@ void RecordingAnalyticsClient::clear()
     std::lock_guard lock(mutex_);
     events_.clear();
     properties_.clear();
+}
+
+void FakeRemoteConfigClient::configure()
+{
+    std::lock_guard lock(mutex_);
+    ++configured_;
+}
+
+void FakeRemoteConfigClient::fetch(std::chrono::seconds expiration, FetchCompletion completion)
+{
+    RemoteConfigFetchStatus status;
+    std::optional<RemoteConfigError> error;
+    {
+        std::lock_guard lock(mutex_);
+        expirations_.push_back(expiration);
+        status = fetchStatus_;
+        error = fetchError_;
+    }
+    completion(status, error);
+}
+
+void FakeRemoteConfigClient::activate(ActivateCompletion completion)
+{
+    bool changed = false;
+    std::optional<RemoteConfigError> error;
+    {
+        std::lock_guard lock(mutex_);
+        ++activated_;
+        error = activationError_;
+        if (!error) {
+            changed = active_ != fetched_;
+            active_ = fetched_;
+        }
+    }
+    completion(changed, error);
+}
+
+RemoteConfigValue FakeRemoteConfigClient::configValue(std::string_view key) const
+{
+    std::lock_guard lock(mutex_);
+    auto found = active_.find(std::string(key));
+    if (found == active_.end())
+        return {};
+    return {found->second, RemoteConfigSource::remote};
+}
+
+std::vector<std::string> FakeRemoteConfigClient::keysWithPrefix(std::string_view prefix) const
+{
+    std::lock_guard lock(mutex_);
+    return remoteConfigKeysWithPrefix(active_, prefix);
+}
+
+void FakeRemoteConfigClient::answerFetches(RemoteConfigFetchStatus status, std::optional<RemoteConfigError> error)
+{
+    std::lock_guard lock(mutex_);
+    fetchStatus_ = status;
+    fetchError_ = std::move(error);
+}
+
+void FakeRemoteConfigClient::setFetchedValues(std::map<std::string, std::string> values)
+{
+    std::lock_guard lock(mutex_);
+    fetched_ = std::move(values);
+}
+
+void FakeRemoteConfigClient::failActivations(RemoteConfigError error)
+{
+    std::lock_guard lock(mutex_);
+    activationError_ = std::move(error);
+}
+
+void FakeRemoteConfigClient::setActiveValue(const std::string& key, std::string value)
+{
+    std::lock_guard lock(mutex_);
+    active_[key] = std::move(value);
+}
+
+std::vector<std::chrono::seconds> FakeRemoteConfigClient::fetchExpirations() const
+{
+    std::lock_guard lock(mutex_);
+    return expirations_;
+}
+
+int FakeRemoteConfigClient::activateCount() const
+{
+    std::lock_guard lock(mutex_);
+    return activated_;
+}
+
+int FakeRemoteConfigClient::configureCount() const
+{
+    std::lock_guard lock(mutex_);
+    return configured_;
 }
 
 }  // namespace quorvilander::testing

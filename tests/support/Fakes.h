@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <deque>
+#include <map>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/MainQueue.h"
+#include "platform/RemoteConfigClient.h"
 
 namespace quorvilander::testing {
 
@@ -89,6 +91,38 @@ public:
 
 private:
     std::chrono::system_clock::time_point at_;
+};
+
+// A remote-configuration client whose fetch and activation answer at once, as the test set them.
+// A fetch answers success without error unless told otherwise; an activation makes the fetched
+// values the active ones.
+class FakeRemoteConfigClient final : public RemoteConfigClient {
+public:
+    void configure() override;
+    void fetch(std::chrono::seconds expiration, FetchCompletion completion) override;
+    void activate(ActivateCompletion completion) override;
+    RemoteConfigValue configValue(std::string_view key) const override;
+    std::vector<std::string> keysWithPrefix(std::string_view prefix) const override;
+
+    void answerFetches(RemoteConfigFetchStatus status, std::optional<RemoteConfigError> error = std::nullopt);
+    void setFetchedValues(std::map<std::string, std::string> values);
+    void failActivations(RemoteConfigError error);
+    void setActiveValue(const std::string& key, std::string value);
+
+    std::vector<std::chrono::seconds> fetchExpirations() const;
+    int activateCount() const;
+    int configureCount() const;
+
+private:
+    mutable std::mutex mutex_;
+    RemoteConfigFetchStatus fetchStatus_ = RemoteConfigFetchStatus::success;
+    std::optional<RemoteConfigError> fetchError_;
+    std::optional<RemoteConfigError> activationError_;
+    std::map<std::string, std::string> fetched_;
+    std::map<std::string, std::string> active_;
+    std::vector<std::chrono::seconds> expirations_;
+    int activated_ = 0;
+    int configured_ = 0;
 };
 
 }  // namespace quorvilander::testing

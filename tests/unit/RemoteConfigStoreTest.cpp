@@ -1,0 +1,165 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "remote/RemoteConfigStore.h"
+#include "storage/InMemoryPreferencesStore.h"
+#include "support/Fakes.h"
+
+namespace quorvilander {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+using namespace std::chrono_literals;
+using TimePoint = std::chrono::system_clock::time_point;
+
+TEST(RemoteConfigDocument, KeepsTextsNumbersAndBooleansAndLeavesOutTheRest)
+{
+    auto document = parseRemoteConfigDocument(R"({
+        "text": "  as written ", "empty": "", "integer": -12, "large": 9223372036854775808,
+        "fraction": 1.50, "exponent": 1e3, "yes": true, "no": false,
+        "nothing": null, "list": [1, 2], "nested": {"a": 1}, "unicode": "caf\u00e9"})");
+    ASSERT_TRUE(document.values) << document.error;
+    EXPECT_EQ(*document.values, (RemoteConfigValues{{"text", "  as written "}, {"empty", ""}, {"integer", "-12"},
+                                                    {"large", "9223372036854775808"}, {"fraction", "1.5"},
+                                                    {"exponent", "1000.0"}, {"yes", "true"}, {"no", "false"},
+                                                    {"unicode", "caf\xc3\xa9"}}));
+}
+
+class UnusableDocument : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(UnusableDocument, GivesNoValuesAndSaysWhy)
+{
+    auto [text, reason] = GetParam();
+    auto document = parseRemoteConfigDocument(text);
+    EXPECT_FALSE(document.values);
+    EXPECT_THAT(document.error, StartsWith(reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, UnusableDocument,
+    ::testing::Values(std::pair{"", "The remote configuration is not valid JSON"},
+                      std::pair{"{\"a\": ", "The remote configuration is not valid JSON"},
+                      std::pair{"{\"a\": 1} trailing", "The remote configuration is not valid JSON"},
+                      std::pair{"{\"a\": 1e400}", "The remote configuration is not valid JSON"},
+                      std::pair{"{\"a\": \"\xff\"}", "The remote configuration is not valid JSON"},
+                      std::pair{"[1, 2]", "The remote configuration is not a JSON object"},
+                      std::pair{"\"text\"", "The remote configuration is not a JSON object"},
+                      std::pair{"null", "The remote configuration is not a JSON object"}));
+
+TEST(RemoteConfigDocument, ListsKeysByPrefix)
+{
+    const RemoteConfigValues values{{"ab", "1"}, {"abc", "2"}, {"b", "3"}, {"a", "4"}};
+    EXPECT_THAT(remoteConfigKeysWithPrefix(values, "ab"), ElementsAre("ab", "abc"));
+    EXPECT_THAT(remoteConfigKeysWithPrefix(values, ""), ElementsAre("a", "ab", "abc", "b"));
+    EXPECT_THAT(remoteConfigKeysWithPrefix(values, "c"), IsEmpty());
+}
+
+const TimePoint noon = TimePoint(1'700'000'000s);
+
+struct PlanCase {
+    const char* name;
+    RemoteConfigFetchState state;
+    RemoteConfigFetchPlan expected;
+};
+
+class FetchPlan : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(FetchPlan, FollowsTheAgeOfTheValuesAndTheServicesWish)
+{
+    EXPECT_EQ(planRemoteConfigFetch(GetParam().state, noon, 3600s), GetParam().expected);
+}
+
+const RemoteConfigValues someValues{{"a", "1"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    States, FetchPlan,
+    ::testing::Values(
+        PlanCase{"NothingFetched", {"u"}, RemoteConfigFetchPlan::request},
+        PlanCase{"FetchedJustNow", {"u", {}, noon, someValues}, RemoteConfigFetchPlan::useFetchedValues},
+        PlanCase{"FetchedAlmostAnHourAgo", {"u", {}, noon - 3599s, someValues}, RemoteConfigFetchPlan::useFetchedValues},
+        PlanCase{"FetchedAnHourAgo", {"u", {}, noon - 3600s, someValues}, RemoteConfigFetchPlan::request},
+        PlanCase{"FetchedInTheFuture", {"u", {}, noon + 1s, someValues}, RemoteConfigFetchPlan::request},
+        PlanCase{"TimeWithoutValues", {"u", {}, noon}, RemoteConfigFetchPlan::request},
+        PlanCase{"AskedToWait", {"u", {}, {}, {}, noon + 1s}, RemoteConfigFetchPlan::throttled},
+        PlanCase{"WaitIsOver", {"u", {}, {}, {}, noon}, RemoteConfigFetchPlan::request},
+        PlanCase{"RecentValuesNeedNoRequest", {"u", {}, noon - 10s, someValues, noon + 60s},
+                 RemoteConfigFetchPlan::useFetchedValues},
+        PlanCase{"OldValuesWait", {"u", {}, noon - 7200s, someValues, noon + 60s}, RemoteConfigFetchPlan::throttled}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class RemoteConfigStoreTest : public ::testing::Test {
+protected:
+    InMemoryPreferencesStore preferences;
+    testing::RecordingConsole console;
+};
+
+TEST_F(RemoteConfigStoreTest, KeepsTheFetchStateOfOneAddress)
+{
+    RemoteConfigStore store(preferences);
+    const RemoteConfigFetchState state{"https://config.example/a.json", "\"v1\"", noon, someValues, noon + 5s};
+    store.saveFetchState(state);
+
+    EXPECT_EQ(store.fetchState("https://config.example/a.json"), state);
+    EXPECT_EQ(store.fetchState("https://config.example/b.json"), RemoteConfigFetchState{"https://config.example/b.json"});
+    EXPECT_EQ(RemoteConfigStore(preferences).fetchState(state.url), state);
+}
+
+TEST_F(RemoteConfigStoreTest, ActivationMakesTheFetchedValuesActiveAndKeepsThem)
+{
+    RemoteConfigStore store(preferences);
+    EXPECT_FALSE(store.activate());
+
+    store.saveFetchState({"u", {}, noon, RemoteConfigValues{{"b", "2"}, {"a", "1"}}});
+    EXPECT_FALSE(store.activeValue("a"));
+    EXPECT_TRUE(store.activate());
+    EXPECT_FALSE(store.activate());
+    EXPECT_EQ(store.activeValue("a"), "1");
+    EXPECT_THAT(store.activeKeys(""), ElementsAre("a", "b"));
+
+    // A fetch from another address replaces what the next activation brings.
+    store.saveFetchState({"v", {}, noon, RemoteConfigValues{{"c", "3"}}});
+    EXPECT_THAT(RemoteConfigStore(preferences).activeKeys(""), ElementsAre("a", "b"));
+    EXPECT_TRUE(store.activate());
+    EXPECT_THAT(RemoteConfigStore(preferences).activeKeys(""), ElementsAre("c"));
+}
+
+struct DamagedCase {
+    const char* name;
+    const char* fetched;
+    const char* active;
+    RemoteConfigFetchState expectedState;
+    std::vector<std::string> expectedActiveKeys;
+    std::size_t consoleLines;
+};
+
+class DamagedRemoteConfigs : public RemoteConfigStoreTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedRemoteConfigs, AreReadAsFarAsTheyGo)
+{
+    preferences.setString(RemoteConfigStore::fetchStateKey, GetParam().fetched);
+    preferences.setString(RemoteConfigStore::activeValuesKey, GetParam().active);
+    RemoteConfigStore store(preferences);
+
+    EXPECT_EQ(store.fetchState("u"), GetParam().expectedState);
+    EXPECT_EQ(store.activeKeys(""), GetParam().expectedActiveKeys);
+    EXPECT_EQ(console.lines().size(), GetParam().consoleLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DamagedRemoteConfigs,
+    ::testing::Values(
+        DamagedCase{"NotJson", "{\"url\": \"u\", ", "garbage", {"u"}, {}, 2},
+        DamagedCase{"NotObjects", "[1]", "\"a\"", {"u"}, {}, 2},
+        DamagedCase{"UrlNotText", R"({"url": 5, "values": {"a": "1"}})", "{}", {"u"}, {}, 0},
+        DamagedCase{"ValuesNotText", R"({"url": "u", "values": {"a": 1, "b": "2"}})", R"({"a": [], "b": "2"})",
+                    {"u", {}, {}, RemoteConfigValues{{"b", "2"}}}, {"b"}, 0},
+        DamagedCase{"TimesOutOfRange", R"({"url": "u", "etag": 7, "fetchedAt": 9223372036854775807, "retryAfter": -5})",
+                    "{}", {"u"}, {}, 0},
+        DamagedCase{"TimeNotANumber", R"({"url": "u", "fetchedAt": "noon", "values": {}})", "{}",
+                    {"u", {}, {}, RemoteConfigValues{}}, {}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quorvilander
