@@ -1,5 +1,7 @@
 #include "storage/InMemoryPreferencesStore.h"
 
+#include <algorithm>
+
 #include "storage/PreferenceValue.h"
 
 namespace quorvilander {
@@ -89,8 +91,26 @@ void InMemoryPreferencesStore::appendString(std::string_view key, std::string_vi
         return;
     }
     persistAppend(name, suffix);
+    // When the text must move to a larger buffer (the history is megabytes long), the copy is made
+    // beside it under the shared lock and only swapped in under the exclusive one, so that readers
+    // never wait for the copy. The old buffer is freed after the lock is released.
+    std::string grown;
+    bool moved = false;
+    {
+        std::shared_lock lock(mutex_);
+        const auto& text = std::get<std::string>(stored_.find(name)->second);
+        if (text.capacity() - text.size() < suffix.size()) {
+            grown.reserve(std::max(text.size() + suffix.size(), 2 * text.capacity()));
+            grown.append(text).append(suffix);
+            moved = true;
+        }
+    }
     std::unique_lock lock(mutex_);
-    std::get<std::string>(stored_.find(name)->second).append(suffix);
+    auto& text = std::get<std::string>(stored_.find(name)->second);
+    if (moved)
+        text.swap(grown);
+    else
+        text.append(suffix);
 }
 
 std::vector<std::pair<std::string, PreferenceValue>> InMemoryPreferencesStore::storedValues() const

@@ -402,6 +402,7 @@ void SqlitePreferencesStore::persist(const std::string& key, const PreferenceVal
         return;
     try {
         database_->write(key, value);
+        std::lock_guard lock(unsavedMutex_);
         if (auto found = unsaved_.find(key); found != unsaved_.end())
             unsaved_.erase(found);
     } catch (const SqliteError& error) {
@@ -413,7 +414,12 @@ void SqlitePreferencesStore::persistAppend(const std::string& key, std::string_v
 {
     if (!database_)
         return;
-    if (unsaved_.contains(key)) {
+    bool keyUnsaved;
+    {
+        std::lock_guard lock(unsavedMutex_);
+        keyUnsaved = unsaved_.contains(key);
+    }
+    if (keyUnsaved) {
         // The disk holds an older value: write the whole text so that it does not gain pieces.
         std::string whole = preferenceAsString(storedValue(key)).value_or(std::string());
         whole.append(suffix);
@@ -427,9 +433,18 @@ void SqlitePreferencesStore::persistAppend(const std::string& key, std::string_v
     }
 }
 
+bool SqlitePreferencesStore::isSaved(std::string_view key) const
+{
+    std::lock_guard lock(unsavedMutex_);
+    return database_ && !unsaved_.contains(key);
+}
+
 void SqlitePreferencesStore::reportFailedWrite(const std::string& key, const std::string& reason)
 {
-    unsaved_.insert(key);
+    {
+        std::lock_guard lock(unsavedMutex_);
+        unsaved_.insert(key);
+    }
     consolePrint("Could not save the preference " + key + " (" + reason + "); it is kept in memory for this run");
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -40,6 +41,9 @@ public:
     // False when this run keeps its values in memory only (the file could not be opened, or it
     // was written by a newer version of the app and is left as it is).
     bool isPersistent() const { return database_ != nullptr; }
+    // Whether the key's value in memory is also on disk: false when its last write failed or the
+    // store is in memory only. For callers that must tell a lost write (the command-line tool).
+    bool isSaved(std::string_view key) const;
 
     // The version of the database layout this code reads and writes (the file's user_version).
     static constexpr int schemaVersion = 1;
@@ -57,7 +61,9 @@ private:
     std::filesystem::path file_;
     std::unique_ptr<Database> database_;
     // Keys whose last write did not reach the disk; their next write stores the whole value, so
-    // the disk never pairs an old base with newer appended pieces. Guarded by the write order.
+    // the disk never pairs an old base with newer appended pieces. Changed only by writers, in the
+    // write order; the mutex is for `isSaved`.
+    mutable std::mutex unsavedMutex_;
     std::set<std::string, std::less<>> unsaved_;
 };
 

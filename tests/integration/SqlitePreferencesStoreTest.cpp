@@ -200,6 +200,7 @@ struct Damage {
     const char* name;
     // Turns the good file at the path into a damaged one.
     void (*apply)(const std::filesystem::path&);
+    friend void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
 };
 
 class DamagedFile : public SqliteStore, public ::testing::WithParamInterface<Damage> {};
@@ -296,9 +297,12 @@ TEST_F(SqliteStore, AWriteThatFailsKeepsTheValueInMemoryAndTheNextWriteOfTheKeyS
     EXPECT_THAT(console.lines()[1], HasSubstr("Could not save the preference flag"));
     EXPECT_EQ(store->stringForKey("history"), "base|one|two|");
     EXPECT_TRUE(store->boolForKey("flag"));
+    EXPECT_FALSE(store->isSaved("history"));
 
     // The disk lacks "two|": this append must not land after "one|" alone.
     store->appendString("history", "three|");
+    EXPECT_TRUE(store->isSaved("history"));
+    EXPECT_FALSE(store->isSaved("flag"));
     auto reopened = open();
     EXPECT_EQ(reopened->stringForKey("history"), "base|one|two|three|");
     EXPECT_EQ(reopened->valueForKey("flag"), std::nullopt) << "a failed write costs that write";
