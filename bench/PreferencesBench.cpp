@@ -85,6 +85,15 @@ BENCHMARK(BM_AppendHistoryRecord)
     ->Args({100, 0})->Args({100'000, 0})->Args({100, 1})->Args({100'000, 1})
     ->Iterations(3000)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
+// Opening the store at start-up: the file's check and loading every value, history included.
+void BM_OpenStore(benchmark::State& state)
+{
+    const auto file = storeWithHistory(state.range(0), state.range(1) != 0)->file();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SqlitePreferencesStore(file).isPersistent());
+}
+BENCHMARK(BM_OpenStore)->ArgNames({"records", "as_pieces"})->Args({100, 0})->Args({100'000, 0})->Args({100'000, 1})->Unit(benchmark::kMillisecond);
+
 // Reads "SEND_USAGE_DATA" while, with `writing`, another thread appends history records and sets
 // Booleans and numbers without pause. Besides the mean, the slowest read and the 99th percentile.
 void BM_BoolRead(benchmark::State& state)

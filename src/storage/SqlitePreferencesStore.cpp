@@ -120,11 +120,14 @@ private:
     sqlite3_stmt* statement_ = nullptr;
 };
 
-std::string columnText(sqlite3_stmt* statement, int column)
+// The column's text, valid until the statement moves on.
+std::string_view columnView(sqlite3_stmt* statement, int column)
 {
     auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))) : std::string();
+    return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))) : std::string_view();
 }
+
+std::string columnText(sqlite3_stmt* statement, int column) { return std::string(columnView(statement, column)); }
 
 // The value of a `preferences` row, or nothing when its type and contents do not fit together.
 std::optional<PreferenceValue> rowValue(sqlite3_stmt* statement)
@@ -302,15 +305,18 @@ private:
                 consolePrint("Skipped the stored preference " + key + ": its value does not fit its type");
         });
         Statement allPieces(db_, "SELECT key, piece FROM appended_text ORDER BY id");
+        // Pieces of one key mostly follow each other: the last key's text is kept at hand.
+        std::string lastKey;
+        std::string* lastText = nullptr;
         allPieces.forEachRow([&](sqlite3_stmt* row) {
-            auto found = values.find(columnText(row, 0));
-            if (found == values.end())
-                return;
-            if (auto* text = std::get_if<std::string>(&found->second)) {
-                auto* piece = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
-                if (piece)
-                    text->append(piece, static_cast<std::size_t>(sqlite3_column_bytes(row, 1)));
+            const std::string_view key = columnView(row, 0);
+            if (key != lastKey || (!lastText && lastKey.empty())) {
+                lastKey = key;
+                auto found = values.find(key);
+                lastText = found == values.end() ? nullptr : std::get_if<std::string>(&found->second);
             }
+            if (lastText)
+                lastText->append(columnView(row, 1));
         });
     }
 
