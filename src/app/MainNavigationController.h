@@ -22,8 +22,10 @@ public:
     // Pops the top screen unless it is the root.
     void popViewController(bool animated);
 
-    // Called by the host when the stack changed (animated or not).
+    // The host's handler, called when the stack changed (animated or not).
     std::function<void(bool animated)> onStackChanged;
+    // Called when a screen in the stack changed its navigation item.
+    std::function<void(const ViewController& screen)> onNavigationItemChanged;
 
     // The bar's look, fixed for every container of the app.
     static constexpr double barRed = 1.0 / 3.0, barGreen = 1.0 / 3.0, barBlue = 1.0 / 3.0;  // dark grey

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -50,5 +51,25 @@ struct TransitionOptions {
 std::array<double, 4> controlPoints(TransitionOptions::Curve curve);
 // The curve's progress (0..1) at the given fraction of the duration (0..1).
 double curveProgress(TransitionOptions::Curve curve, double time);
+
+// Where the two roots are drawn at one moment of a transition. Offsets are fractions of the
+// window's width (x, positive to the right) and height (y, positive downwards).
+struct TransitionFrame {
+    struct Layer {
+        double x = 0, y = 0, opacity = 1;
+        friend bool operator==(const Layer&, const Layer&) = default;
+    };
+    Layer incoming;
+    Layer outgoing;
+    friend bool operator==(const TransitionFrame&, const TransitionFrame&) = default;
+};
+
+// The frame at `progress` (the curve's output, 0..1). A fade cross-dissolves the two roots; a push
+// moves both together, the new root entering from the side the direction names (toRight enters
+// from the right edge, toTop from the top edge) while the old one leaves by the opposite side.
+TransitionFrame transitionFrame(TransitionOptions::Direction direction, double progress);
+
+// How long the background of a transition stays behind the window: one second plus the duration.
+std::chrono::milliseconds transitionBackgroundLifetime(const TransitionOptions& options);
 
 }  // namespace quorvilander

@@ -13,6 +13,21 @@ void ViewController::loadViewIfNeeded()
     viewDidLoad();
 }
 
+void ViewController::navigationItemChanged()
+{
+    if (auto container = navigationController(); container && container->onNavigationItemChanged)
+        container->onNavigationItemChanged(*this);
+}
+
+void ViewController::setTitle(std::string title)
+{
+    if (title == title_)
+        return;
+    title_ = std::move(title);
+    if (Window* window = Window::current())
+        window->screenTitleChanged(*this);
+}
+
 void ViewController::presentViewController(std::shared_ptr<ViewController> controller, bool animated)
 {
     if (Window* window = Window::current(); window && controller)

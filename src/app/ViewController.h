@@ -46,6 +46,12 @@ public:
 
     NavigationItem& navigationItem() { return navigationItem_; }
     const NavigationItem& navigationItem() const { return navigationItem_; }
+    // A screen that changes its navigation item while shown calls this so the bar is redrawn.
+    void navigationItemChanged();
+
+    // The screen's title; the window shows its root screen's title (the page's title).
+    const std::string& title() const { return title_; }
+    void setTitle(std::string title);
 
     // The container this screen is in, when it was pushed or set as a container's root.
     std::shared_ptr<MainNavigationController> navigationController() const { return navigationController_.lock(); }
@@ -60,6 +66,7 @@ public:
 private:
     bool viewLoaded_ = false;
     NavigationItem navigationItem_;
+    std::string title_;
     std::weak_ptr<MainNavigationController> navigationController_;
 };
 

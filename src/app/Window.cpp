@@ -1,7 +1,9 @@
 #include "app/Window.h"
 
+#include "BuildConfig.h"
 #include "app/MainNavigationController.h"
 #include "app/ViewController.h"
+#include "platform/MainQueue.h"
 
 namespace quorvilander {
 namespace {
@@ -48,6 +50,7 @@ void didAppear(const std::shared_ptr<ViewController>& controller)
 }  // namespace
 
 Window::Window()
+    : self_(std::make_shared<Window*>(this))
 {
     if (!currentWindow)
         currentWindow = this;
@@ -57,6 +60,19 @@ Window::~Window()
 {
     if (currentWindow == this)
         currentWindow = nullptr;
+}
+
+std::string Window::title() const
+{
+    if (root_ && !root_->title().empty())
+        return root_->title();
+    return build::appName;
+}
+
+void Window::screenTitleChanged(const ViewController& controller)
+{
+    if (&controller == root_.get())
+        showTitle(title());
 }
 
 Window* Window::current()
@@ -76,7 +92,38 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller)
 
 void Window::changeRootViewController(std::shared_ptr<ViewController> controller, const TransitionOptions& options)
 {
+    if (options.background)
+        addTransitionBackground(options);
     replaceRoot(std::move(controller), &options);
+    makeKeyAndVisible();
+}
+
+void Window::addTransitionBackground(const TransitionOptions& options)
+{
+    const int layer = nextBackground_++;
+    const auto& background = backgrounds_.emplace(layer, *options.background).first->second;
+    if (auto* custom = std::get_if<TransitionCustomView>(&background); custom && custom->view) {
+        custom->view->loadViewIfNeeded();
+        custom->view->viewWillAppear();
+    }
+    showTransitionBackground(layer, background);
+    if (auto* custom = std::get_if<TransitionCustomView>(&background); custom && custom->view)
+        custom->view->viewDidAppear();
+
+    mainQueue().after(transitionBackgroundLifetime(options), [weakSelf = std::weak_ptr<Window*>(self_), layer] {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        Window& window = **self;
+        auto found = window.backgrounds_.find(layer);
+        if (found == window.backgrounds_.end())
+            return;
+        auto background = std::move(found->second);
+        window.backgrounds_.erase(found);
+        if (auto* custom = std::get_if<TransitionCustomView>(&background); custom && custom->view)
+            custom->view->viewWillDisappear();
+        window.removeTransitionBackground(layer);
+    });
 }
 
 void Window::replaceRoot(std::shared_ptr<ViewController> controller, const TransitionOptions* transition)
@@ -93,6 +140,7 @@ void Window::replaceRoot(std::shared_ptr<ViewController> controller, const Trans
     if (rootOnScreen)
         willAppear(root_);
     showRoot(root_, transition);
+    showTitle(title());
     if (rootOnScreen)
         didAppear(root_);
 }
@@ -103,6 +151,7 @@ void Window::makeKeyAndVisible()
         return;
     visible_ = true;
     willAppear(root_);
+    showTitle(title());
     showWindow();
     didAppear(root_);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@ class ViewController;
 
 // The app's window: one root screen, and modal screens presented over it (each covering the
 // whole window). The host draws it; this class keeps the screens and calls their lifecycle steps
-// in order. Main thread only.
+// in order. A root transition with a background shows that background behind the window for one
+// second plus the transition's duration; the removal is a delayed call on the main queue.
+// Main thread only.
 class Window {
 public:
     Window();
@@ -44,6 +47,14 @@ public:
     // A modal alert with one button that only closes it.
     virtual void showAlert(const std::string& title, const std::string& message, const std::string& buttonTitle) = 0;
 
+    // What the window's title reads: the root screen's title, or the app's name when it has none.
+    std::string title() const;
+    // Called by a screen whose title changed.
+    void screenTitleChanged(const ViewController& controller);
+
+    // Backgrounds of root transitions still behind the window (each lives 1 s plus its duration).
+    std::size_t transitionBackgroundCount() const { return backgrounds_.size(); }
+
 protected:
     // The host shows the new root (with the transition, when given) and hides the old one.
     virtual void showRoot(const std::shared_ptr<ViewController>& controller, const TransitionOptions* transition) = 0;
@@ -51,13 +62,23 @@ protected:
     virtual void hidePresented(const std::shared_ptr<ViewController>& controller, bool animated,
                                std::function<void()> done) = 0;
     virtual void showWindow() = 0;
+    virtual void showTitle(const std::string& title) = 0;
+    // Puts a layer behind the window's content, identified by `layer`, until it is removed.
+    virtual void showTransitionBackground(int layer, const TransitionOptions::Background& background) = 0;
+    virtual void removeTransitionBackground(int layer) = 0;
 
 private:
     void replaceRoot(std::shared_ptr<ViewController> controller, const TransitionOptions* transition);
+    void addTransitionBackground(const TransitionOptions& options);
 
     std::shared_ptr<ViewController> root_;
     std::vector<std::shared_ptr<ViewController>> presented_;
     bool visible_ = false;
+    // The window holds each background until its delayed removal; nothing else refers to it.
+    std::map<int, TransitionOptions::Background> backgrounds_;
+    int nextBackground_ = 0;
+    // Delayed removals hold this weakly, so that a removal due after the window is gone does nothing.
+    std::shared_ptr<Window*> self_;
 };
 
 }  // namespace quorvilander

@@ -1,23 +1,24 @@
 #include "linux/QuorvilanderApplication.h"
 
-#include <webkit/webkit.h>
+#include <glib-unix.h>
 
+#include <csignal>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
 #include "BuildConfig.h"
-#include "browser/AddressResolver.h"
-#include "linux/DataDirectoryBundle.h"
+#include "app/Storyboard.h"
+#include "linux/AppStyle.h"
+#include "linux/GioUrlOpener.h"
+#include "linux/GtkWindowHost.h"
+#include "linux/ScreenRegistry.h"
+#include "linux/ToastStoreReview.h"
+#include "linux/ViewHost.h"
 #include "linux/WidgetScreenshot.h"
 
 namespace quorvilander::linux_host {
-
-struct BrowserWindow {
-    GtkWindow* window = nullptr;
-    WebKitWebView* webView = nullptr;
-};
-
 namespace {
 
 // A separate instance gets an id of its own, so that several can live in one process and on one
@@ -30,6 +31,47 @@ std::string applicationId(QuorvilanderApplication::Instance instance)
     return std::string(build::appId) + ".Instance" + std::to_string(getpid()) + "x" + std::to_string(++counter);
 }
 
+WebKitWebView* findWebView(GtkWidget* widget)
+{
+    if (!widget)
+        return nullptr;
+    if (WEBKIT_IS_WEB_VIEW(widget))
+        return WEBKIT_WEB_VIEW(widget);
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+        if (WebKitWebView* found = findWebView(child))
+            return found;
+    return nullptr;
+}
+
+// Runs the action once, after the window's next frame has been painted.
+void afterNextPaint(GtkWidget* window, std::function<void()> action)
+{
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
+    if (!clock) {
+        g_idle_add_once(+[](gpointer data) {
+            std::unique_ptr<std::function<void()>> action(static_cast<std::function<void()>*>(data));
+            (*action)();
+        }, new std::function<void()>(std::move(action)));
+        return;
+    }
+    struct Pending {
+        GdkFrameClock* clock;
+        gulong handler = 0;
+        std::function<void()> action;
+    };
+    auto* pending = new Pending{clock, 0, std::move(action)};
+    pending->handler = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* clock, gpointer data) {
+        auto* pending = static_cast<Pending*>(data);
+        g_signal_handler_disconnect(clock, pending->handler);
+        // Not from inside the paint: the action may quit the app.
+        g_idle_add_once(+[](gpointer data) {
+            std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+            pending->action();
+        }, pending);
+    }), pending);
+    gtk_widget_queue_draw(window);
+}
+
 }  // namespace
 
 QuorvilanderApplication::QuorvilanderApplication(Instance instance)
@@ -37,20 +79,32 @@ QuorvilanderApplication::QuorvilanderApplication(Instance instance)
           applicationId(instance).c_str(),
           static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE |
                                          (instance == Instance::separate ? G_APPLICATION_NON_UNIQUE : 0)))))
+    , storeReview_(std::make_shared<ToastStoreReview>())
+    , appDelegate_(std::make_unique<AppDelegate>(storeReview_))
+    , sceneDelegate_(std::make_shared<SceneDelegate>())
 {
     setMainQueue(&mainQueue_);
     static const GOptionEntry options[] = {
         {"screenshot", 0, 0, G_OPTION_ARG_FILENAME, nullptr,
-         "Save a PNG of the window once the page is drawn, then quit", "FILE"},
+         "Save a PNG of the window once the first page is drawn, then quit", "FILE"},
+        {"exit-after-load", 0, 0, G_OPTION_ARG_NONE, nullptr,
+         "Quit once the first page has loaded and been drawn (for start-up measurements)", nullptr},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
     g_application_add_main_option_entries(G_APPLICATION(application_.get()), options);
+    g_signal_connect(application_.get(), "startup", G_CALLBACK(onStartup), this);
+    g_signal_connect(application_.get(), "shutdown", G_CALLBACK(onShutdown), this);
     g_signal_connect(application_.get(), "command-line", G_CALLBACK(onCommandLine), this);
 }
 
 QuorvilanderApplication::~QuorvilanderApplication()
 {
-    if (window_ && window_->window)
-        gtk_window_destroy(window_->window);
+    for (guint& source : signalSources_)
+        if (source)
+            g_source_remove(std::exchange(source, 0));
+    g_signal_handlers_disconnect_by_data(application_.get(), this);
+    storeReview_->attach(nullptr);
+    windowHost_ = nullptr;
+    sceneDelegate_->window.reset();
     if (g_application_get_is_registered(G_APPLICATION(application_.get())))
         g_application_quit(G_APPLICATION(application_.get()));
     setMainQueue(nullptr);
@@ -58,21 +112,79 @@ QuorvilanderApplication::~QuorvilanderApplication()
 
 GtkWindow* QuorvilanderApplication::window() const
 {
-    return window_ ? window_->window : nullptr;
+    return windowHost_ ? windowHost_->gtkWindow() : nullptr;
+}
+
+GtkWindowHost* QuorvilanderApplication::windowHost() const
+{
+    return windowHost_;
 }
 
 WebKitWebView* QuorvilanderApplication::webView() const
 {
-    return window_ ? window_->webView : nullptr;
+    if (!sceneDelegate_->window)
+        return nullptr;
+    return findWebView(ViewHost::shared().widgetFor(sceneDelegate_->window->rootViewController()));
+}
+
+void QuorvilanderApplication::onStartup(GApplication*, gpointer self)
+{
+    static_cast<QuorvilanderApplication*>(self)->startUp();
+}
+
+void QuorvilanderApplication::startUp()
+{
+    if (started_)
+        return;
+    started_ = true;
+    installAppStyle();
+
+    // The platform adapters, before anything can use them.
+    if (!sharedUrlOpener())
+        setSharedUrlOpener(std::make_shared<GioUrlOpener>());
+    // Not wired yet: the analytics client (the local event log), the remote-configuration client
+    // and the device information join here as they land.
+
+    static const GActionEntry actions[] = {{"quit", onQuitAction, nullptr, nullptr, nullptr, {}}};
+    g_action_map_add_action_entries(G_ACTION_MAP(application_.get()), actions, G_N_ELEMENTS(actions), this);
+    static const char* const quitKeys[] = {"<Control>q", nullptr};
+    gtk_application_set_accels_for_action(GTK_APPLICATION(application_.get()), "app.quit", quitKeys);
+
+    for (int signal : {SIGTERM, SIGINT}) {
+        guint id = g_unix_signal_add(signal, +[](gpointer self) -> gboolean {
+            static_cast<QuorvilanderApplication*>(self)->quit();
+            return G_SOURCE_CONTINUE;
+        }, this);
+        signalSources_[signal == SIGTERM ? 0 : 1] = id;
+    }
+
+    registerAllScreens(Storyboard::main());
+    appDelegate_->didFinishLaunching();
+}
+
+void QuorvilanderApplication::onShutdown(GApplication*, gpointer self)
+{
+    static_cast<QuorvilanderApplication*>(self)->terminate();
+}
+
+void QuorvilanderApplication::onQuitAction(GSimpleAction*, GVariant*, gpointer self)
+{
+    static_cast<QuorvilanderApplication*>(self)->quit();
 }
 
 int QuorvilanderApplication::onCommandLine(GApplication*, GApplicationCommandLine* commandLine, gpointer data)
 {
     auto* self = static_cast<QuorvilanderApplication*>(data);
-    GVariantDict* options = g_application_command_line_get_options_dict(commandLine);
-    const char* screenshot = nullptr;
-    if (g_variant_dict_lookup(options, "screenshot", "^&ay", &screenshot) && screenshot && *screenshot)
-        self->screenshotPath_ = screenshot;
+    // The measuring options only apply to the launch that starts the app.
+    if (!g_application_command_line_get_is_remote(commandLine)) {
+        GVariantDict* options = g_application_command_line_get_options_dict(commandLine);
+        const char* screenshot = nullptr;
+        if (g_variant_dict_lookup(options, "screenshot", "^&ay", &screenshot) && screenshot && *screenshot)
+            self->screenshotPath_ = screenshot;
+        gboolean exitAfterLoad = FALSE;
+        if (g_variant_dict_lookup(options, "exit-after-load", "b", &exitAfterLoad))
+            self->exitAfterLoad_ = exitAfterLoad;
+    }
 
     int argc = 0;
     g_auto(GStrv) argv = g_application_command_line_get_arguments(commandLine, &argc);
@@ -85,48 +197,84 @@ int QuorvilanderApplication::onCommandLine(GApplication*, GApplicationCommandLin
 
 void QuorvilanderApplication::present(const std::optional<std::string>& address)
 {
-    if (!window_) {
-        window_ = std::make_unique<BrowserWindow>();
-        GtkWidget* window = adw_application_window_new(GTK_APPLICATION(application_.get()));
-        gtk_window_set_title(GTK_WINDOW(window), "Quorvilander");
-        gtk_window_set_default_size(GTK_WINDOW(window), 360, 720);
-        GtkWidget* webView = webkit_web_view_new();
-        adw_application_window_set_content(ADW_APPLICATION_WINDOW(window), webView);
-        window_->window = GTK_WINDOW(window);
-        window_->webView = WEBKIT_WEB_VIEW(webView);
-        if (screenshotPath_)
-            scheduleScreenshot();
-    }
-    std::string target;
-    if (address) {
-        target = resolveAddress(*address);
-    } else if (auto page = DataDirectoryBundle().urlForResource("defaultPage", "html")) {
-        target = *page;
-    }
-    if (!target.empty())
-        webkit_web_view_load_uri(window_->webView, target.c_str());
-    gtk_window_present(window_->window);
+    startUp();
+    if (!sceneDelegate_->window)
+        connectScene();
+    if (address)
+        sceneDelegate_->openAddress(*address);
+    if (sceneDelegate_->window && sceneDelegate_->window->isVisible())
+        gtk_window_present(window());
 }
 
-void QuorvilanderApplication::scheduleScreenshot()
+void QuorvilanderApplication::connectScene()
 {
-    g_signal_connect(window_->webView, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-        if (event != WEBKIT_LOAD_FINISHED)
+    auto host = std::make_unique<GtkWindowHost>(GTK_APPLICATION(application_.get()));
+    windowHost_ = host.get();
+    g_signal_connect(host->gtkWindow(), "close-request", G_CALLBACK(+[](GtkWindow*, gpointer self) -> gboolean {
+        static_cast<QuorvilanderApplication*>(self)->terminate();
+        return FALSE;
+    }), this);
+    sceneDelegate_->sceneWillConnect(std::move(host));
+    storeReview_->attach(windowHost_);
+    if (screenshotPath_ || exitAfterLoad_)
+        quitWhenFirstPageDrawn(screenshotPath_.has_value());
+}
+
+void QuorvilanderApplication::quitWhenFirstPageDrawn(bool screenshot)
+{
+    auto finish = [this, screenshot] {
+        if (!screenshot) {
+            quit();
             return;
-        auto* self = static_cast<QuorvilanderApplication*>(data);
+        }
         // Give the engine a moment to paint the finished page before the window is captured.
-        g_timeout_add(2000, +[](gpointer data) -> gboolean {
+        g_timeout_add_once(2000, +[](gpointer data) {
             auto* self = static_cast<QuorvilanderApplication*>(data);
-            GtkWidget* window = GTK_WIDGET(self->window());
-            if (saveWidgetScreenshot(window, *self->screenshotPath_))
+            if (saveWidgetScreenshot(GTK_WIDGET(self->window()), *self->screenshotPath_))
                 std::printf("Screenshot saved to %s\n", self->screenshotPath_->c_str());
             else
                 std::fprintf(stderr, "Could not save a screenshot to %s\n", self->screenshotPath_->c_str());
             std::fflush(stdout);
-            g_application_quit(G_APPLICATION(self->gtkApplication()));
-            return G_SOURCE_REMOVE;
-        }, self);
-    }), this);
+            self->quit();
+        }, this);
+    };
+    GtkWidget* window = GTK_WIDGET(this->window());
+    WebKitWebView* view = webView();
+    if (!view) {
+        // A first screen without a page (the tutorial) counts as drawn with the window.
+        afterNextPaint(window, std::move(finish));
+        return;
+    }
+    struct Waiting {
+        GtkWidget* window;
+        std::function<void()> finish;
+    };
+    g_signal_connect_data(view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+        if (event != WEBKIT_LOAD_FINISHED)
+            return;
+        auto* waiting = static_cast<Waiting*>(data);
+        auto finish = std::move(waiting->finish);
+        GtkWidget* window = waiting->window;
+        g_signal_handlers_disconnect_by_data(view, data);
+        afterNextPaint(window, std::move(finish));
+    }), new Waiting{window, std::move(finish)}, +[](gpointer data, GClosure*) { delete static_cast<Waiting*>(data); },
+                          G_CONNECT_DEFAULT);
+}
+
+void QuorvilanderApplication::terminate()
+{
+    if (terminated_ || !started_)
+        return;
+    terminated_ = true;
+    appDelegate_->willTerminate();
+}
+
+void QuorvilanderApplication::quit()
+{
+    terminate();
+    if (GtkWindow* window = this->window())
+        gtk_window_close(window);
+    g_application_quit(G_APPLICATION(application_.get()));
 }
 
 int QuorvilanderApplication::run(int argc, char** argv)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace quorvilander {
@@ -11,5 +12,10 @@ public:
     virtual ~UrlOpener() = default;
     virtual void open(const std::string& uri) = 0;
 };
+
+// The process's opener, set by the host at start-up (tests: their own); nullptr before. Main
+// thread only.
+std::shared_ptr<UrlOpener> sharedUrlOpener();
+void setSharedUrlOpener(std::shared_ptr<UrlOpener> opener);
 
 }  // namespace quorvilander

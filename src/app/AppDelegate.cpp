@@ -1,0 +1,116 @@
+#include "app/AppDelegate.h"
+
+#include <limits>
+#include <string>
+
+#include "analytics/QuorvilanderAnalytics.h"
+#include "platform/Console.h"
+#include "storage/SettingsManager.h"
+
+namespace quorvilander {
+namespace {
+AppDelegate* currentDelegate = nullptr;
+}
+
+bool isReviewDue(std::int64_t launchCount)
+{
+    return launchCount == 2 || launchCount == 10 || launchCount % 100 == 0;
+}
+
+AppDelegate::AppDelegate(std::shared_ptr<StoreReview> storeReview)
+    : storeReview_(std::move(storeReview))
+{
+    if (!currentDelegate)
+        currentDelegate = this;
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (currentDelegate == this)
+        currentDelegate = nullptr;
+}
+
+AppDelegate* AppDelegate::current()
+{
+    return currentDelegate;
+}
+
+bool AppDelegate::didFinishLaunching()
+{
+    configureServiceClients();
+    countLaunch();
+    configureExperiments();
+    fetchRemoteSettings();
+    requestReviewIfDue();
+    return true;
+}
+
+void AppDelegate::configureServiceClients()
+{
+    // Before any event is raised or any remote parameter read.
+    if (auto analytics = QuorvilanderAnalytics::client())
+        analytics->configure();
+    // Not wired yet: the remote-configuration client's configure() joins here when it lands.
+}
+
+std::optional<std::int64_t> AppDelegate::storedLaunchCount() const
+{
+    const auto value = SettingsManager::shared().userDefaults.valueForKey(launchCounterKey);
+    if (value && std::holds_alternative<std::int64_t>(*value))
+        return std::get<std::int64_t>(*value);
+    return std::nullopt;
+}
+
+void AppDelegate::countLaunch()
+{
+    auto& store = SettingsManager::shared().userDefaults;
+    const auto count = storedLaunchCount();
+    if (!count) {
+        store.setInteger(launchCounterKey, 1);
+        return;
+    }
+    // A counter at the largest integer stays there rather than overflowing.
+    store.setInteger(launchCounterKey, *count == std::numeric_limits<std::int64_t>::max() ? *count : *count + 1);
+}
+
+void AppDelegate::configureExperiments()
+{
+    // Not wired yet: ABTestManager::shared() and ABTests::shared().configure(Experiments) join
+    // here when the remote settings land.
+}
+
+void AppDelegate::fetchRemoteSettings()
+{
+    // Not wired yet: RemoteSettings::shared().fetch, whose completion prints
+    // "Fetched remote settings", joins here when the remote settings land.
+}
+
+void AppDelegate::requestReviewIfDue()
+{
+    const auto count = storedLaunchCount();
+    if (!count) {
+        SettingsManager::shared().userDefaults.setInteger(launchCounterKey, 1);
+        return;
+    }
+    if (isReviewDue(*count)) {
+        if (storeReview_)
+            storeReview_->requestReview();
+        return;
+    }
+    consolePrint("App run count is : " + std::to_string(*count));
+}
+
+void AppDelegate::willTerminate()
+{
+    auto& settings = SettingsManager::shared();
+    settings.saveLastPage();
+    // Not wired yet: FontSizeManager::shared().currentFontOffset, written as a 32-bit float
+    // under settings.lastFontOffsetKey, joins here when the text size lands.
+}
+
+InterfaceOrientationMask AppDelegate::supportedInterfaceOrientations() const
+{
+    return restrictRotation ? InterfaceOrientationMask::portrait : InterfaceOrientationMask::all;
+}
+
+}  // namespace quorvilander

@@ -1,0 +1,17 @@
+#include "linux/ScreenRegistry.h"
+
+#include "app/Storyboard.h"
+#include "linux/StartPageScreen.h"
+
+namespace quorvilander::linux_host {
+
+void registerAllScreens(Storyboard& storyboard)
+{
+    // Until the browser page registers itself (registerWebContentScreen) and takes over as the
+    // initial screen, a bare web view on the start page stands in for it.
+    registerStartPageScreen(storyboard);
+    // Each screen adds its register call here: the browser page, the tutorial, the settings,
+    // history and tab switcher screens.
+}
+
+}  // namespace quorvilander::linux_host

@@ -1,0 +1,218 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "analytics/QuorvilanderAnalytics.h"
+#include "app/AppDelegate.h"
+#include "storage/InMemoryPreferencesStore.h"
+#include "storage/PreferenceValue.h"
+#include "storage/SettingsManager.h"
+#include "support/FakeWindow.h"
+#include "support/Fakes.h"
+
+namespace quorvilander {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::Journal;
+
+// Writes every store write to the journal as "store KEY=VALUE".
+class JournalingStore final : public InMemoryPreferencesStore {
+public:
+    explicit JournalingStore(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
+
+protected:
+    void persist(const std::string& key, const PreferenceValue& value) override
+    {
+        journal_->push_back("store " + key + "=" + preferenceDisplayText(value));
+    }
+
+private:
+    std::shared_ptr<Journal> journal_;
+};
+
+class JournalingAnalyticsClient final : public AnalyticsClient {
+public:
+    explicit JournalingAnalyticsClient(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
+    void configure() override { journal_->push_back("analytics configure"); }
+    void logEvent(const std::string& name, const std::optional<AnalyticsParameters>&) override
+    {
+        journal_->push_back("event " + name);
+    }
+    void setUserProperty(const std::string& name, const std::string& value) override
+    {
+        journal_->push_back("property " + name + "=" + value);
+    }
+
+private:
+    std::shared_ptr<Journal> journal_;
+};
+
+class JournalingConsole final : public Console {
+public:
+    explicit JournalingConsole(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) { setConsole(this); }
+    ~JournalingConsole() override { setConsole(nullptr); }
+    void printLine(std::string_view line) override { journal_->push_back("console " + std::string(line)); }
+
+private:
+    std::shared_ptr<Journal> journal_;
+};
+
+class JournalingStoreReview final : public StoreReview {
+public:
+    explicit JournalingStoreReview(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
+    void requestReview() override { journal_->push_back("review"); }
+
+private:
+    std::shared_ptr<Journal> journal_;
+};
+
+class Launch : public ::testing::Test {
+protected:
+    void SetUp() override { QuorvilanderAnalytics::setClient(analytics); }
+    void TearDown() override { QuorvilanderAnalytics::setClient(nullptr); }
+
+    // The journal from the first step of the launch on (the defaults' registration is left out).
+    std::vector<std::string> launch()
+    {
+        journal->clear();
+        delegate.didFinishLaunching();
+        return *journal;
+    }
+
+    std::shared_ptr<Journal> journal = std::make_shared<Journal>();
+    JournalingStore store{journal};
+    SettingsManager settings{store};
+    SettingsManager::ScopedShared sharedSettings{settings};
+    std::shared_ptr<JournalingAnalyticsClient> analytics = std::make_shared<JournalingAnalyticsClient>(journal);
+    JournalingConsole console{journal};
+    AppDelegate delegate{std::make_shared<JournalingStoreReview>(journal)};
+};
+
+TEST_F(Launch, FirstLaunchConfiguresTheClientsThenCountsOneAndPrintsIt)
+{
+    EXPECT_THAT(launch(), ElementsAre("analytics configure", "store APP_OPENED_COUNT_2=1", "console App run count is : 1"));
+}
+
+TEST_F(Launch, ConsecutiveLaunchesCountUpAndAskForAReviewOnTheSecond)
+{
+    launch();
+    EXPECT_THAT(launch(), ElementsAre("analytics configure", "store APP_OPENED_COUNT_2=2", "review"));
+    EXPECT_THAT(launch(), ElementsAre("analytics configure", "store APP_OPENED_COUNT_2=3", "console App run count is : 3"));
+    EXPECT_EQ(store.integerForKey(AppDelegate::launchCounterKey), 3);
+}
+
+struct CounterCase {
+    std::optional<PreferenceValue> stored;
+    std::int64_t expectedCount;
+    bool reviewRequested;
+};
+
+void PrintTo(const CounterCase& c, std::ostream* out)
+{
+    *out << (c.stored ? preferenceDisplayText(*c.stored) : std::string("absent")) << " -> " << c.expectedCount;
+}
+
+class LaunchCounter : public Launch, public ::testing::WithParamInterface<CounterCase> {};
+
+TEST_P(LaunchCounter, CountsTheLaunchAndAsksForAReviewOnlyWhenDue)
+{
+    const auto& [stored, expected, review] = GetParam();
+    if (stored)
+        std::visit([&](const auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, bool>) store.setBool(AppDelegate::launchCounterKey, value);
+            else if constexpr (std::is_same_v<T, std::int64_t>) store.setInteger(AppDelegate::launchCounterKey, value);
+            else if constexpr (std::is_same_v<T, double>) store.setFloat(AppDelegate::launchCounterKey, static_cast<float>(value));
+            else store.setString(AppDelegate::launchCounterKey, value);
+        }, *stored);
+
+    const auto steps = launch();
+    const auto value = store.valueForKey(AppDelegate::launchCounterKey);
+    ASSERT_TRUE(value.has_value());
+    ASSERT_TRUE(std::holds_alternative<std::int64_t>(*value)) << "the counter is stored as an integer";
+    EXPECT_EQ(std::get<std::int64_t>(*value), expected);
+    ASSERT_FALSE(steps.empty());
+    if (review)
+        EXPECT_EQ(steps.back(), "review");
+    else
+        EXPECT_EQ(steps.back(), "console App run count is : " + std::to_string(expected));
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "review"), review ? 1 : 0);
+}
+
+std::vector<CounterCase> counterCases()
+{
+    std::vector<CounterCase> cases{
+        {std::nullopt, 1, false},
+        {PreferenceValue(std::int64_t{1}), 2, true},
+        {PreferenceValue(std::int64_t{9}), 10, true},
+        {PreferenceValue(std::int64_t{10}), 11, false},
+        {PreferenceValue(std::int64_t{99}), 100, true},
+        {PreferenceValue(std::int64_t{109}), 110, false},
+        {PreferenceValue(std::int64_t{199}), 200, true},
+        {PreferenceValue(std::int64_t{299}), 300, true},
+        {PreferenceValue(std::int64_t{999}), 1000, true},
+        {PreferenceValue(std::int64_t{1001}), 1002, false},
+        // A counter of another type starts again from 1.
+        {PreferenceValue(std::string("7")), 1, false},
+        {PreferenceValue(std::string("")), 1, false},
+        {PreferenceValue(2.0), 1, false},
+        {PreferenceValue(true), 1, false},
+        // The largest counter stays where it is instead of overflowing.
+        {PreferenceValue(std::numeric_limits<std::int64_t>::max()), std::numeric_limits<std::int64_t>::max(), false},
+    };
+    for (std::int64_t launch = 3; launch <= 9; ++launch)
+        cases.push_back({PreferenceValue(launch - 1), launch, false});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, LaunchCounter, ::testing::ValuesIn(counterCases()));
+
+TEST(ReviewSchedule, TheSecondTheTenthAndEveryHundredthLaunch)
+{
+    std::vector<std::int64_t> due;
+    for (std::int64_t count = 1; count <= 1000; ++count)
+        if (isReviewDue(count))
+            due.push_back(count);
+    EXPECT_THAT(due, ElementsAre(2, 10, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000));
+}
+
+TEST_F(Launch, TerminationSavesTheLastPage)
+{
+    settings.lastHistoryObject = HistoryObject{"Example", "https://example.com/", 700000000.0};
+    journal->clear();
+    delegate.willTerminate();
+    ASSERT_FALSE(journal->empty());
+    EXPECT_THAT(journal->front(), ::testing::StartsWith("store LAST_PAGE_KEY={"));
+    EXPECT_EQ(settings.lastPage(), settings.lastHistoryObject);
+}
+
+TEST_F(Launch, TerminationWithoutAPageStoresNull)
+{
+    delegate.willTerminate();
+    EXPECT_EQ(store.stringForKey("LAST_PAGE_KEY"), "null");
+}
+
+TEST(Orientation, PortraitWhileRestrictedElseEveryOrientation)
+{
+    AppDelegate delegate{nullptr};
+    EXPECT_TRUE(delegate.restrictRotation);
+    EXPECT_EQ(static_cast<unsigned>(delegate.supportedInterfaceOrientations()), 2u);
+    delegate.restrictRotation = false;
+    EXPECT_EQ(static_cast<unsigned>(delegate.supportedInterfaceOrientations()), 30u);
+    delegate.restrictRotation = true;
+    EXPECT_EQ(delegate.supportedInterfaceOrientations(), InterfaceOrientationMask::portrait);
+}
+
+TEST(Orientation, TheFirstDelegateIsTheApplicationsWhileItLives)
+{
+    EXPECT_EQ(AppDelegate::current(), nullptr);
+    {
+        AppDelegate first{nullptr};
+        AppDelegate second{nullptr};
+        EXPECT_EQ(AppDelegate::current(), &first);
+    }
+    EXPECT_EQ(AppDelegate::current(), nullptr);
+}
+
+}  // namespace
+}  // namespace quorvilander

@@ -1,0 +1,116 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/AddressOpening.h"
+#include "app/SceneDelegate.h"
+#include "app/Storyboard.h"
+#include "storage/InMemoryPreferencesStore.h"
+#include "storage/SettingsManager.h"
+#include "support/FakeWindow.h"
+#include "support/Fakes.h"
+
+namespace quorvilander {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::FakeWindow;
+using testing::Journal;
+using testing::JournalingScreen;
+
+class PageScreen final : public JournalingScreen, public AddressOpening {
+public:
+    using JournalingScreen::JournalingScreen;
+    void openAddress(const std::string& text) override { opened.push_back(text); }
+    std::vector<std::string> opened;
+};
+
+class Scene : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Storyboard::main().clear();
+        Storyboard::main().setInitialFactory([this] {
+            lastPage = std::make_shared<PageScreen>("page", journal);
+            return lastPage;
+        });
+    }
+    void TearDown() override { Storyboard::main().clear(); }
+
+    FakeWindow& connect()
+    {
+        auto window = std::make_unique<FakeWindow>(journal);
+        auto& fake = *window;
+        scene->sceneWillConnect(std::move(window));
+        return fake;
+    }
+
+    testing::ManualMainQueue queue;
+    InMemoryPreferencesStore store;
+    SettingsManager settings{store};
+    SettingsManager::ScopedShared sharedSettings{settings};
+    std::shared_ptr<Journal> journal = std::make_shared<Journal>();
+    std::shared_ptr<SceneDelegate> scene = std::make_shared<SceneDelegate>();
+    std::shared_ptr<PageScreen> lastPage;
+};
+
+TEST_F(Scene, OnceTheTutorialWasSeenThePageIsTheVisibleRoot)
+{
+    store.setBool("SAW_TUTORIAL", true);
+    FakeWindow& window = connect();
+    ASSERT_NE(lastPage, nullptr);
+    EXPECT_EQ(window.rootViewController(), lastPage);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_THAT(*journal, ElementsAre("page.didLoad", "showRoot page", "title Quorvilander", "page.willAppear",
+                                      "title Quorvilander", "showWindow", "page.didAppear"))
+        << "the first root comes without a transition";
+}
+
+TEST_F(Scene, AStoryboardWithoutTheScreenLeavesTheWindowEmptyAndHidden)
+{
+    Storyboard::main().clear();
+    store.setBool("SAW_TUTORIAL", true);
+    FakeWindow& window = connect();
+    EXPECT_EQ(window.rootViewController(), nullptr);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(journal->empty());
+}
+
+TEST_F(Scene, ASceneWithoutAWindowIsIgnored)
+{
+    scene->sceneWillConnect(nullptr);
+    EXPECT_EQ(scene->window, nullptr);
+    EXPECT_EQ(lastPage, nullptr);
+    scene->showInitialScreen();
+    EXPECT_EQ(lastPage, nullptr);
+}
+
+TEST_F(Scene, AnAddressFromOutsideClosesModalScreensAndGoesToThePage)
+{
+    store.setBool("SAW_TUTORIAL", true);
+    FakeWindow& window = connect();
+    window.present(std::make_shared<JournalingScreen>("settings", journal), true);
+    window.present(std::make_shared<JournalingScreen>("history", journal), true);
+    journal->clear();
+    scene->openAddress("example.com");
+    EXPECT_THAT(lastPage->opened, ElementsAre("example.com"));
+    EXPECT_TRUE(window.presentedViewControllers().empty());
+    EXPECT_THAT(*journal, ::testing::Contains("page.didAppear"));
+}
+
+TEST_F(Scene, AnAddressWaitsForThePageWhileAnotherScreenIsTheRoot)
+{
+    store.setBool("SAW_TUTORIAL", true);
+    FakeWindow& window = connect();
+    auto page = lastPage;
+    window.setRootViewController(std::make_shared<JournalingScreen>("tutorial", journal));
+    scene->openAddress("first words");
+    scene->openAddress("https://example.com/");
+    EXPECT_TRUE(page->opened.empty());
+    scene->showInitialScreen();
+    EXPECT_THAT(lastPage->opened, ElementsAre("https://example.com/")) << "the last address handed over wins";
+    scene->showInitialScreen();
+    EXPECT_EQ(lastPage->opened.size(), 0u) << "a new page does not get the address again";
+}
+
+}  // namespace
+}  // namespace quorvilander
