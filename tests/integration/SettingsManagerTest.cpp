@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <barrier>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "storage/SqlitePreferencesStore.h"
@@ -59,11 +61,11 @@ TEST_F(SettingsManagerOnDisk, AFloatOffsetWrittenInOneRunReadsBackInTheNext)
     EXPECT_TRUE(console.lines().empty());
 }
 
-// The real shared instance: this must be the process's first use of it (ctest runs every case in
-// a process of its own).
-TEST(SettingsManagerShared, ConcurrentFirstUseMakesOneInstanceOnTheStoreInTheConfigFolder)
+// Runs in a process of its own, where nothing has used the shared instance yet: several threads
+// ask for it at once. Exits 0 when they all got one instance on the standard store, with the
+// defaults registered and writes going to the file in the config folder.
+[[noreturn]] void firstUseFromManyThreads(const std::filesystem::path& configHome)
 {
-    testing::IsolatedXdg xdg;
     constexpr int threads = 8;
     std::barrier start(threads);
     std::vector<SettingsManager*> seen(threads, nullptr);
@@ -76,18 +78,31 @@ TEST(SettingsManagerShared, ConcurrentFirstUseMakesOneInstanceOnTheStoreInTheCon
     for (auto& worker : workers)
         worker.join();
 
+    auto failWith = [](const char* what) {
+        std::fprintf(stderr, "%s\n", what);
+        std::exit(1);
+    };
     for (SettingsManager* instance : seen)
-        EXPECT_EQ(instance, seen.front());
+        if (instance != seen.front())
+            failWith("two instances");
     SettingsManager& settings = *seen.front();
-    EXPECT_EQ(&settings.userDefaults, &standardPreferences());
-    EXPECT_EQ(settings.userDefaults.registeredDefaults().size(), 9u);
-    EXPECT_TRUE(settings.userDefaults.boolForKey(settings.keepHistoryKey));
-
-    // Writes go to the file in the isolated config folder.
+    if (&settings.userDefaults != &standardPreferences())
+        failWith("not on the standard store");
+    if (settings.userDefaults.registeredDefaults().size() != 9 || !settings.userDefaults.boolForKey(settings.keepHistoryKey))
+        failWith("the defaults are not registered");
     settings.userDefaults.setString(settings.lastPageKey, "null");
-    const auto file = xdg.configHome() / "quorvilander" / "preferences.sqlite3";
-    ASSERT_TRUE(std::filesystem::exists(file));
-    EXPECT_EQ(SqlitePreferencesStore(file).stringForKey("LAST_PAGE_KEY"), "null");
+    const auto file = configHome / "quorvilander" / "preferences.sqlite3";
+    if (!std::filesystem::exists(file) || SqlitePreferencesStore(file).stringForKey("LAST_PAGE_KEY") != "null")
+        failWith("the write is not in the config folder");
+    std::exit(0);
+}
+
+TEST(SettingsManagerSharedDeathTest, ConcurrentFirstUseMakesOneInstanceOnTheStoreInTheConfigFolder)
+{
+    // "threadsafe" starts the test program afresh for the child, so the instance is really new.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    testing::IsolatedXdg xdg;
+    EXPECT_EXIT(firstUseFromManyThreads(xdg.configHome()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
