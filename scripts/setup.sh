@@ -11,7 +11,7 @@ packages=(
   libportal-dev libportal-gtk4-dev libfeedback-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth dbus dbus-x11 at-spi2-core imagemagick
-  glib-networking ca-certificates
+  glib-networking ca-certificates librsvg2-common
   fonts-dejavu-core fonts-noto-core
   desktop-file-utils appstream ccache libxml2-utils
 )

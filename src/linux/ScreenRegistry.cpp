@@ -2,6 +2,7 @@
 
 #include "app/Storyboard.h"
 #include "linux/StartPageScreen.h"
+#include "linux/TutorialScreen.h"
 
 namespace quorvilander::linux_host {
 
@@ -10,7 +11,8 @@ void registerAllScreens(Storyboard& storyboard)
     // Until the browser page registers itself (registerWebContentScreen) and takes over as the
     // initial screen, a bare web view on the start page stands in for it.
     registerStartPageScreen(storyboard);
-    // Each screen adds its register call here: the browser page, the tutorial, the settings,
+    registerTutorialScreen(storyboard);
+    // Each screen adds its register call here: the browser page, the settings,
     // history and tab switcher screens.
 }
 

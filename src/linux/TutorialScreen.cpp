@@ -1,0 +1,23 @@
+#include "linux/TutorialScreen.h"
+
+#include "app/Storyboard.h"
+#include "linux/GtkTutorialView.h"
+#include "linux/ViewHost.h"
+#include "screens/TutorialViewController.h"
+
+namespace quorvilander::linux_host {
+
+void registerTutorialScreen(Storyboard& storyboard)
+{
+    storyboard.registerFactory<TutorialViewController>([]() -> std::shared_ptr<TutorialViewController> {
+        auto view = GtkTutorialView::load();
+        if (!view)
+            return nullptr;
+        GtkWidget* widget = view->widget();
+        auto controller = std::make_shared<TutorialViewController>(std::move(view));
+        ViewHost::shared().attach(controller, widget);
+        return controller;
+    });
+}
+
+}  // namespace quorvilander::linux_host

@@ -1,0 +1,341 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <set>
+
+#include "analytics/QuorvilanderAnalytics.h"
+#include "screens/TutorialViewController.h"
+#include "storage/InMemoryPreferencesStore.h"
+#include "storage/SettingsManager.h"
+#include "support/Fakes.h"
+
+namespace quorvilander {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+
+// Records what the controller shows; `scroll` and `tapClose` act like the user.
+class FakeTutorialView final : public TutorialView {
+public:
+    struct PageControl {
+        int current = 0;
+        int count = 0;
+        friend bool operator==(const PageControl&, const PageControl&) = default;
+    };
+    struct Dissolve {
+        int page = 0;
+        std::string image;
+        std::chrono::milliseconds duration{};
+        friend bool operator==(const Dissolve&, const Dissolve&) = default;
+        friend void PrintTo(const Dissolve& d, std::ostream* out)
+        {
+            *out << "page " << d.page << " " << d.image << " " << d.duration.count() << "ms";
+        }
+    };
+
+    bool addPage(const std::string& layoutName) override
+    {
+        if (missingLayouts.contains(layoutName))
+            return false;
+        pages.push_back(layoutName);
+        return true;
+    }
+    void setPageControl(int current, int numberOfPages) override { pageControl = PageControl{current, numberOfPages}; }
+    IconLayout iconLayout() const override { return layoutIcon; }
+    void setIconLayout(const IconLayout& layout) override { icon = layout; }
+    void setIconHidden(bool hidden) override { iconHidden = hidden; }
+    void setCloseButtonHidden(bool hidden) override { closeHidden = hidden; }
+    void crossDissolveImage(int pageIndex, const std::string& imageName, std::chrono::milliseconds duration) override
+    {
+        dissolves.push_back({pageIndex, imageName, duration});
+    }
+
+    // Like the GTK view: a copy of the callback runs, so the view may go away while it does.
+    void scroll(double offsetX, double width)
+    {
+        if (auto action = onScroll)
+            action(offsetX, width);
+    }
+    void tapClose()
+    {
+        if (auto action = onCloseTapped)
+            action();
+    }
+
+    std::set<std::string> missingLayouts;
+    IconLayout layoutIcon{16, 40};
+
+    std::vector<std::string> pages;
+    std::optional<PageControl> pageControl;
+    std::optional<IconLayout> icon;
+    std::optional<bool> iconHidden;
+    std::optional<bool> closeHidden;
+    std::vector<Dissolve> dissolves;
+};
+
+class RecordingDelegate final : public TutorialViewControllerDelegate {
+public:
+    std::function<void()> whenCalled;
+    int calls = 0;
+    void tutorialDidFinish() override
+    {
+        ++calls;
+        if (whenCalled)
+            whenCalled();
+    }
+};
+
+class Tutorial : public ::testing::Test {
+protected:
+    void SetUp() override { QuorvilanderAnalytics::setClient(client); }
+    void TearDown() override { QuorvilanderAnalytics::setClient(nullptr); }
+
+    // A controller on a fresh fake view; `view` points at that view.
+    std::shared_ptr<TutorialViewController> makeTutorial(std::set<std::string> missingLayouts = {})
+    {
+        auto fake = std::make_unique<FakeTutorialView>();
+        fake->missingLayouts = std::move(missingLayouts);
+        view = fake.get();
+        return std::make_shared<TutorialViewController>(std::move(fake));
+    }
+
+    std::shared_ptr<TutorialViewController> loadedTutorial()
+    {
+        auto tutorial = makeTutorial();
+        tutorial->loadViewIfNeeded();
+        return tutorial;
+    }
+
+    bool sawTutorial() const { return store.boolForKey("SAW_TUTORIAL"); }
+
+    InMemoryPreferencesStore store;
+    SettingsManager settings{store};
+    SettingsManager::ScopedShared sharedSettings{settings};
+    testing::ManualMainQueue queue;
+    std::shared_ptr<testing::RecordingAnalyticsClient> client = std::make_shared<testing::RecordingAnalyticsClient>();
+    FakeTutorialView* view = nullptr;
+};
+
+TEST_F(Tutorial, LoadingRaisesStartedAndLaysOutTheFourPagesWithTheIconHidden)
+{
+    auto tutorial = loadedTutorial();
+
+    EXPECT_THAT(client->eventNames(), ElementsAre("started_tutorial"));
+    EXPECT_THAT(view->pages, ElementsAre("Tutorial1", "Tutorial2", "Tutorial3", "Tutorial4"));
+    EXPECT_EQ(tutorial->tutorials, view->pages);
+    EXPECT_EQ(view->pageControl, (FakeTutorialView::PageControl{0, 4}));
+    EXPECT_EQ(view->iconHidden, true);
+    // The close button keeps the layout's state until the first scroll.
+    EXPECT_FALSE(view->closeHidden.has_value());
+    EXPECT_TRUE(view->dissolves.empty()) << "the pictures start changing only when the screen appears";
+}
+
+TEST_F(Tutorial, APageWhoseLayoutDoesNotLoadIsLeftOutOfThePagesAndDots)
+{
+    auto tutorial = makeTutorial({"Tutorial3"});
+    tutorial->loadViewIfNeeded();
+
+    EXPECT_THAT(tutorial->tutorials, ElementsAre("Tutorial1", "Tutorial2", "Tutorial4"));
+    EXPECT_EQ(view->pageControl, (FakeTutorialView::PageControl{0, 3}));
+}
+
+struct ScrollCase {
+    const char* name;
+    double offsetInPages;
+    int page;
+    double fraction;
+    bool closeShown;
+};
+
+void PrintTo(const ScrollCase& scrollCase, std::ostream* out) { *out << scrollCase.name; }
+
+class TutorialScroll : public Tutorial, public ::testing::WithParamInterface<std::tuple<ScrollCase, double>> {};
+
+TEST_P(TutorialScroll, OffsetSetsTheDotsTheIconAndTheCloseButton)
+{
+    const auto& [expected, width] = GetParam();
+    auto tutorial = loadedTutorial();
+
+    view->scroll(expected.offsetInPages * width, width);
+
+    EXPECT_EQ(view->pageControl, (FakeTutorialView::PageControl{expected.page, 4}));
+    EXPECT_EQ(view->closeHidden, !expected.closeShown);
+    // The icon goes from the layout's 16 / 40 towards 50 / 56 as the fraction grows.
+    ASSERT_TRUE(view->icon.has_value());
+    EXPECT_NEAR(view->icon->leading, 16 + 34 * expected.fraction, 1e-9);
+    EXPECT_NEAR(view->icon->height, 40 + 16 * expected.fraction, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, TutorialScroll,
+    ::testing::Combine(::testing::Values(ScrollCase{"FirstPage", 0, 0, 0, false},
+                                         ScrollCase{"JustBeforeHalfway", 0.49, 0, 0.1617, false},
+                                         ScrollCase{"Halfway", 0.5, 1, 0.165, false},
+                                         ScrollCase{"SecondPage", 1, 1, 0.33, false},
+                                         ScrollCase{"ThirdPage", 2, 2, 0.66, false},
+                                         ScrollCase{"LastPageNotYetPastThreshold", 2.7, 3, 0.891, false},
+                                         ScrollCase{"JustPastThreshold", 2.75, 3, 0.9075, true},
+                                         ScrollCase{"LastPage", 3, 3, 0.99, true}),
+                       ::testing::Values(360.0, 1280.0)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "Width" +
+               std::to_string(static_cast<int>(std::get<1>(info.param)));
+    });
+
+TEST_F(Tutorial, ScrollingBackFromTheLastPageHidesTheCloseButtonAgain)
+{
+    auto tutorial = loadedTutorial();
+    view->scroll(3 * 360, 360);
+    ASSERT_EQ(view->closeHidden, false);
+    view->scroll(2.5 * 360, 360);
+    EXPECT_EQ(view->closeHidden, true);
+    EXPECT_EQ(view->pageControl, (FakeTutorialView::PageControl{3, 4}));
+}
+
+TEST_F(Tutorial, IconStopsAtItsTargetWhenScrolledBeyondTheAnimation)
+{
+    auto tutorial = loadedTutorial();
+    view->scroll(3.5 * 360, 360);
+    EXPECT_EQ(view->icon, (IconLayout{50, 56}));
+}
+
+TEST_F(Tutorial, AScrollBeforeTheFirstLayoutChangesNothing)
+{
+    auto tutorial = loadedTutorial();
+    view->pageControl.reset();
+
+    view->scroll(720, 0);
+    EXPECT_FALSE(view->pageControl.has_value());
+    EXPECT_FALSE(view->icon.has_value());
+    EXPECT_FALSE(view->closeHidden.has_value());
+
+    view->scroll(720, 360);
+    EXPECT_EQ(view->pageControl, (FakeTutorialView::PageControl{2, 4}));
+}
+
+using Dissolve = FakeTutorialView::Dissolve;
+
+TEST_F(Tutorial, PicturesTurnFarAtAppearanceThenAlternateEveryOneAndAHalfSeconds)
+{
+    auto tutorial = loadedTutorial();
+    tutorial->viewDidAppear();
+    EXPECT_THAT(view->dissolves, ElementsAre(Dissolve{1, "sliderFar", 500ms}, Dissolve{2, "faceTutorialFar", 500ms}));
+
+    queue.advance(1499ms);
+    EXPECT_EQ(view->dissolves.size(), 2u);
+    queue.advance(1ms);
+    queue.advance(1500ms);
+    EXPECT_THAT(view->dissolves,
+                ElementsAre(Dissolve{1, "sliderFar", 500ms}, Dissolve{2, "faceTutorialFar", 500ms},
+                            Dissolve{1, "sliderNear", 500ms}, Dissolve{2, "faceTutorialNear", 500ms},
+                            Dissolve{1, "sliderFar", 500ms}, Dissolve{2, "faceTutorialFar", 500ms}));
+}
+
+TEST_F(Tutorial, ASecondAppearanceDoesNotStartASecondCycle)
+{
+    auto tutorial = loadedTutorial();
+    tutorial->viewDidAppear();
+    tutorial->viewWillDisappear();
+    tutorial->viewDidAppear();
+    EXPECT_EQ(view->dissolves.size(), 2u);
+
+    queue.advance(1500ms);
+    EXPECT_EQ(view->dissolves.size(), 4u);
+    EXPECT_EQ(queue.pendingDelayed(), 1u);
+}
+
+TEST_F(Tutorial, CycleStopsOnceTheScreenIsGone)
+{
+    auto tutorial = loadedTutorial();
+    tutorial->viewDidAppear();
+    std::weak_ptr<TutorialViewController> weak = tutorial;
+    tutorial.reset();
+    EXPECT_TRUE(weak.expired()) << "the pending swap must not keep the screen alive";
+
+    queue.advance(1500ms);
+    queue.advance(1500ms);
+    EXPECT_EQ(queue.pendingDelayed(), 0u);
+}
+
+TEST_F(Tutorial, CloseRaisesFinishedThenStoresSeenThenTellsTheDelegate)
+{
+    auto tutorial = loadedTutorial();
+    auto delegate = std::make_shared<RecordingDelegate>();
+    std::vector<std::string> eventsAtCall;
+    bool sawAtCall = false;
+    delegate->whenCalled = [&] {
+        eventsAtCall = client->eventNames();
+        sawAtCall = sawTutorial();
+    };
+    tutorial->delegate = delegate;
+
+    view->tapClose();
+
+    EXPECT_EQ(delegate->calls, 1);
+    EXPECT_THAT(eventsAtCall, ElementsAre("started_tutorial", "finished_tutorial"));
+    EXPECT_TRUE(sawAtCall);
+    EXPECT_THAT(client->eventNames(), ElementsAre("started_tutorial", "finished_tutorial"));
+}
+
+TEST_F(Tutorial, CloseWithoutADelegateStillRaisesTheEventAndStoresSeen)
+{
+    auto tutorial = loadedTutorial();
+    {
+        auto departed = std::make_shared<RecordingDelegate>();
+        tutorial->delegate = departed;
+    }
+
+    view->tapClose();
+
+    EXPECT_TRUE(sawTutorial());
+    EXPECT_THAT(client->eventNames(), ElementsAre("started_tutorial", "finished_tutorial"));
+}
+
+TEST_F(Tutorial, WithUsageDataOffTheSameHappensWithoutEvents)
+{
+    store.setBool("SEND_USAGE_DATA", false);
+    auto tutorial = loadedTutorial();
+    auto delegate = std::make_shared<RecordingDelegate>();
+    tutorial->delegate = delegate;
+
+    view->tapClose();
+
+    EXPECT_TRUE(client->events().empty());
+    EXPECT_TRUE(sawTutorial());
+    EXPECT_EQ(delegate->calls, 1);
+}
+
+TEST_F(Tutorial, ADelegateMayDropTheScreenWhileItIsBeingClosed)
+{
+    // The scene answers by replacing its root, which releases the tutorial during the call.
+    auto tutorial = loadedTutorial();
+    std::weak_ptr<TutorialViewController> weak = tutorial;
+    auto delegate = std::make_shared<RecordingDelegate>();
+    delegate->whenCalled = [&] { tutorial.reset(); };
+    tutorial->delegate = delegate;
+
+    view->tapClose();
+
+    EXPECT_EQ(delegate->calls, 1);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(sawTutorial());
+}
+
+TEST_F(Tutorial, ShowingItAgainRaisesStartedAgainAndClosingStoresSeenAgain)
+{
+    auto first = loadedTutorial();
+    view->tapClose();
+    first.reset();
+
+    auto second = loadedTutorial();
+    view->tapClose();
+
+    EXPECT_THAT(client->eventNames(),
+                ElementsAre("started_tutorial", "finished_tutorial", "started_tutorial", "finished_tutorial"));
+    EXPECT_TRUE(sawTutorial());
+}
+
+}  // namespace
+}  // namespace quorvilander
