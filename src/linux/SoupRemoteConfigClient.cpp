@@ -160,6 +160,11 @@ void SoupRemoteConfigClient::fetch(std::chrono::seconds expiration, FetchComplet
 void SoupRemoteConfigClient::send(std::unique_ptr<Request> request)
 {
     request->message = GObjectPtr<SoupMessage>::adopt(soup_message_new("GET", options_.url.c_str()));
+    if (!request->message) {
+        completeLater(std::move(request->completion), RemoteConfigFetchStatus::failure,
+                      "The remote configuration address is not valid: " + options_.url);
+        return;
+    }
     SoupMessageHeaders* headers = soup_message_get_request_headers(request->message.get());
     soup_message_headers_replace(headers, "Accept", "application/json");
     // Only worth asking when there are fetched values that a 304 would keep.

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "remote/RemoteConfigStore.h"
 #include "storage/InMemoryPreferencesStore.h"
 #include "support/Fakes.h"
@@ -47,6 +49,39 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair{"[1, 2]", "The remote configuration is not a JSON object"},
                       std::pair{"\"text\"", "The remote configuration is not a JSON object"},
                       std::pair{"null", "The remote configuration is not a JSON object"}));
+
+// Cuts, drops or replaces a few bytes at random.
+std::string damage(std::string text, std::mt19937& random)
+{
+    const int edits = 1 + static_cast<int>(random() % 4);
+    for (int edit = 0; edit < edits && !text.empty(); ++edit) {
+        const std::size_t at = random() % text.size();
+        switch (random() % 3) {
+        case 0: text.resize(at); break;
+        case 1: text.erase(at, 1); break;
+        default: text[at] = static_cast<char>(random() % 256); break;
+        }
+    }
+    return text;
+}
+
+const std::string wellFormed = R"({"text": "caf\u00e9 \"quoted\"", "n": -12.5e3, "b": true, "list": [1, {"x": null}]})";
+
+TEST(RemoteConfigDocument, SurvivesRandomDamageAndDeepNesting)
+{
+    std::mt19937 random(20240613);
+    for (int round = 0; round < 5000; ++round) {
+        const std::string text = damage(wellFormed, random);
+        auto document = parseRemoteConfigDocument(text);
+        EXPECT_NE(document.values.has_value(), !document.error.empty()) << text;
+    }
+
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    auto nested = parseRemoteConfigDocument("{\"deep\": " + deep + ", \"kept\": 1}");
+    ASSERT_TRUE(nested.values) << nested.error;
+    EXPECT_EQ(*nested.values, (RemoteConfigValues{{"kept", "1"}}));
+    EXPECT_FALSE(parseRemoteConfigDocument("{\"deep\": " + std::string(200000, '[')).values);
+}
 
 TEST(RemoteConfigDocument, ListsKeysByPrefix)
 {
@@ -160,6 +195,27 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"TimeNotANumber", R"({"url": "u", "fetchedAt": "noon", "values": {}})", "{}",
                     {"u", {}, {}, RemoteConfigValues{}}, {}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RemoteConfigStoreTest, SurvivesRandomlyDamagedStoredTexts)
+{
+    RemoteConfigStore original(preferences);
+    original.saveFetchState({"u", "\"v1\"", noon, RemoteConfigValues{{"a", "1"}, {"b", "caf\xc3\xa9"}}, noon + 5s});
+    original.activate();
+    const std::string fetched = *preferences.stringForKey(RemoteConfigStore::fetchStateKey);
+    const std::string active = *preferences.stringForKey(RemoteConfigStore::activeValuesKey);
+
+    std::mt19937 random(7);
+    for (int round = 0; round < 2000; ++round) {
+        preferences.setString(RemoteConfigStore::fetchStateKey, damage(fetched, random));
+        preferences.setString(RemoteConfigStore::activeValuesKey, damage(active, random));
+        RemoteConfigStore store(preferences);
+        const auto state = store.fetchState("u");
+        EXPECT_EQ(state.url, "u");
+        store.activate();
+        for (const auto& key : store.activeKeys(""))
+            EXPECT_TRUE(store.activeValue(key));
+    }
+}
 
 }  // namespace
 }  // namespace quorvilander
