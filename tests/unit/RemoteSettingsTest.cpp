@@ -201,6 +201,8 @@ TEST(RemoteSettingsShared, AScopedReplacementAnswersForShared)
         EXPECT_EQ(&RemoteSettings::shared(), &replacement);
     }
     // Without a replacement and without a client set by the host, first use is a programming error.
+    // The child starts afresh, so an instance made by another test of this program cannot hide it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(RemoteSettings::shared(), "before the host set the remote configuration client");
 }
 
