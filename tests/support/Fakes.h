@@ -12,8 +12,10 @@
 #include "platform/AnalyticsClient.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
+#include "platform/Haptics.h"
 #include "platform/MainQueue.h"
 #include "platform/RemoteConfigClient.h"
+#include "platform/WebView.h"
 
 namespace quorvilander::testing {
 
@@ -123,6 +125,20 @@ private:
     std::vector<std::chrono::seconds> expirations_;
     int activated_ = 0;
     int configured_ = 0;
+};
+
+// A web view that records the scripts it is asked to run.
+class RecordingWebView final : public WebView {
+public:
+    void evaluateJavaScript(const std::string& script) override { scripts.push_back(script); }
+    std::vector<std::string> scripts;
+};
+
+// Haptics that count the ticks.
+class CountingHaptics final : public Haptics {
+public:
+    void selectionChanged() override { ++ticks; }
+    int ticks = 0;
 };
 
 }  // namespace quorvilander::testing
