@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser/FontSizeManager.h"
+#include "linux/TextSizeAdjustment.h"
+#include "linux/WebKitView.h"
+#include "storage/InMemoryPreferencesStore.h"
+#include "storage/SettingsManager.h"
+#include "support/Fakes.h"
+#include "support/UiTest.h"
+
+namespace quorvilander {
+namespace {
+
+using linux_host::WebKitView;
+
+// A line of text at a fixed pixel size, and a box whose size is not text.
+const std::string probeHtml =
+    "<span id=\"probe\" style=\"font: 20px 'DejaVu Sans'; white-space: nowrap\">The quick brown fox jumps over the "
+    "lazy dog</span><div id=\"box\" style=\"width: 100px; height: 10px\"></div>";
+
+std::string scriptSetting(const std::string& value)
+{
+    return "document.getElementsByTagName('body')[0].style.webkitTextSizeAdjust= " + value;
+}
+
+// Every zoom level the web view takes, in order.
+class ZoomRecorder {
+public:
+    explicit ZoomRecorder(WebKitWebView* view) : view_(view)
+    {
+        handler_ = g_signal_connect(view, "notify::zoom-level", G_CALLBACK(+[](GObject* object, GParamSpec*, gpointer data) {
+            static_cast<ZoomRecorder*>(data)->levels.push_back(webkit_web_view_get_zoom_level(WEBKIT_WEB_VIEW(object)));
+        }), this);
+    }
+    ~ZoomRecorder() { g_signal_handler_disconnect(view_, handler_); }
+    std::vector<double> levels;
+
+private:
+    WebKitWebView* view_;
+    gulong handler_;
+};
+
+class TextSize : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::requireDisplay();
+        view = std::make_shared<WebKitView>();
+        window = GTK_WINDOW(gtk_window_new());
+        gtk_window_set_default_size(window, 800, 500);
+        gtk_window_set_child(window, GTK_WIDGET(view->webView()));
+        gtk_window_present(window);
+        manager.setWebView(view);
+    }
+    void TearDown() override
+    {
+        if (window)
+            gtk_window_destroy(window);
+    }
+
+    WebKitWebView* webView() const { return view->webView(); }
+
+    void load(const std::string& uri)
+    {
+        testing::LoadWatcher loads(webView());
+        webkit_web_view_load_uri(webView(), uri.c_str());
+        ASSERT_TRUE(loads.waitForFinished()) << uri;
+    }
+
+    void loadProbe(const std::string& path = "/probe")
+    {
+        server.page(path, "Probe", probeHtml);
+        load(server.url(path));
+    }
+
+    bool waitForZoom(double level)
+    {
+        return testing::runUntil([&] { return webkit_web_view_get_zoom_level(webView()) == level; });
+    }
+
+    double widthOf(const std::string& id)
+    {
+        const auto text = testing::evaluate(webView(), "document.getElementById('" + id + "').getBoundingClientRect().width");
+        return text.empty() ? -1 : std::stod(text);
+    }
+
+    // Sends every script still queued for the page through it and back.
+    void roundTrip() { testing::evaluate(webView(), "0"); }
+
+    testing::RecordingConsole console;
+    InMemoryPreferencesStore store;
+    SettingsManager settings{store};
+    FontSizeManager manager{settings, DeviceIdiom::phone};
+    std::shared_ptr<WebKitView> view;
+    testing::LocalHttpServer server;
+    GtkWindow* window = nullptr;
+};
+
+TEST_F(TextSize, TextGrowsByTheFactorAndOnlyTheText)
+{
+    loadProbe();
+    const double textAt100 = widthOf("probe");
+    ASSERT_GT(textAt100, 100);
+    testing::runFor(std::chrono::milliseconds(500));
+    testing::saveScreenshot(GTK_WIDGET(window), "text-size-100");
+
+    manager.setCurrentFontOffset(10);  // 150 % on a phone
+    ASSERT_TRUE(waitForZoom(1.5));
+    EXPECT_NEAR(widthOf("probe"), 1.5 * textAt100, 1.0);
+    EXPECT_EQ(widthOf("box"), 100) << "only text may grow";
+    testing::runFor(std::chrono::milliseconds(500));  // let the engine paint before the picture
+    testing::saveScreenshot(GTK_WIDGET(window), "text-size-150");
+
+    manager.setCurrentFontOffset(0);
+    ASSERT_TRUE(waitForZoom(1.0));
+    EXPECT_NEAR(widthOf("probe"), textAt100, 1.0);
+}
+
+TEST_F(TextSize, WorksOnADataAddressToo)
+{
+    load("data:text/html;charset=utf-8," + std::string(g_uri_escape_string(probeHtml.c_str(), nullptr, FALSE)));
+    const double textAt100 = widthOf("probe");
+    manager.setCurrentFontOffset(-4);  // 80 %
+    ASSERT_TRUE(waitForZoom(0.8));
+    EXPECT_NEAR(widthOf("probe"), 0.8 * textAt100, 1.0);
+}
+
+TEST_F(TextSize, ANewPageStartsAt100Percent)
+{
+    loadProbe("/first");
+    const double textAt100 = widthOf("probe");
+    manager.setCurrentFontOffset(10);
+    ASSERT_TRUE(waitForZoom(1.5));
+
+    loadProbe("/second");
+    EXPECT_EQ(webkit_web_view_get_zoom_level(webView()), 1.0);
+    EXPECT_NEAR(widthOf("probe"), textAt100, 1.0);
+
+    // The same address loaded again is a new document as well.
+    manager.applyFontSize();
+    ASSERT_TRUE(waitForZoom(1.5));
+    load(server.url("/second"));
+    EXPECT_EQ(webkit_web_view_get_zoom_level(webView()), 1.0);
+}
+
+TEST_F(TextSize, UnusableValuesAreIgnoredAndExtremeOnesClamped)
+{
+    loadProbe();
+    ZoomRecorder zoom(webView());
+    for (const char* value : {"'abc%'", "'120px'", "'auto'", "'NaN%'", "''", "'1000%'", "'-50%'", "250", "'130%'"})
+        view->evaluateJavaScript(scriptSetting(value));
+    ASSERT_TRUE(waitForZoom(1.3));
+    EXPECT_EQ(zoom.levels, (std::vector<double>{linux_host::maximumTextZoom, linux_host::minimumTextZoom, 2.5, 1.3}));
+}
+
+TEST_F(TextSize, ThePagesOwnScriptsCannotChangeTheSizeNorStopTheApp)
+{
+    // The page tries every way it has: setting the style itself, posting to the app's channel,
+    // and taking over the style property so that later assignments go nowhere.
+    const std::string hostile = R"(<script>
+        document.addEventListener('DOMContentLoaded', () => {
+            document.body.style.webkitTextSizeAdjust = '250%';
+            try { window.webkit.messageHandlers.textSizeAdjust.postMessage('250%'); } catch (e) {}
+            const prototype = Object.getPrototypeOf(document.body.style);
+            Object.defineProperty(prototype, 'webkitTextSizeAdjust', { configurable: true, set() {}, get() { return ''; } });
+        });
+        </script>)";
+    server.page("/hostile", "Hostile", probeHtml + hostile);
+    ZoomRecorder zoom(webView());
+    load(server.url("/hostile"));
+    roundTrip();
+    EXPECT_TRUE(zoom.levels.empty()) << "the page changed the zoom to " << zoom.levels.front();
+    EXPECT_EQ(testing::evaluate(webView(), "typeof (window.webkit && window.webkit.messageHandlers && "
+                                           "window.webkit.messageHandlers.textSizeAdjust)"),
+              "undefined");
+
+    manager.setCurrentFontOffset(2);
+    EXPECT_TRUE(waitForZoom(1.1));
+}
+
+TEST_F(TextSize, AssignmentsToOtherElementsLeaveTheSizeAlone)
+{
+    loadProbe();
+    ZoomRecorder zoom(webView());
+    view->evaluateJavaScript("document.getElementById('probe').style.webkitTextSizeAdjust = '200%'");
+    view->evaluateJavaScript(scriptSetting("'110%'"));
+    ASSERT_TRUE(waitForZoom(1.1));
+    EXPECT_EQ(zoom.levels, std::vector<double>{1.1});
+    EXPECT_EQ(testing::evaluate(webView(), "document.body.style.webkitTextSizeAdjust === undefined"), "true")
+        << "the value belongs to the app's script world, not to the page";
+}
+
+}  // namespace
+}  // namespace quorvilander
