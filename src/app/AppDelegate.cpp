@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analytics/QuorvilanderAnalytics.h"
+#include "browser/FontSizeManager.h"
 #include "platform/Console.h"
 #include "storage/SettingsManager.h"
 
@@ -104,8 +105,8 @@ void AppDelegate::willTerminate()
 {
     auto& settings = SettingsManager::shared();
     settings.saveLastPage();
-    // Not wired yet: FontSizeManager::shared().currentFontOffset, written as a 32-bit float
-    // under settings.lastFontOffsetKey, joins here when the text size lands.
+    settings.userDefaults.setFloat(settings.lastFontOffsetKey,
+                                   static_cast<float>(FontSizeManager::shared().currentFontOffset()));
 }
 
 InterfaceOrientationMask AppDelegate::supportedInterfaceOrientations() const

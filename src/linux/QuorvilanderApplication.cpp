@@ -13,6 +13,7 @@
 #include "linux/AppStyle.h"
 #include "linux/GioUrlOpener.h"
 #include "linux/GtkWindowHost.h"
+#include "linux/MonitorDeviceInfo.h"
 #include "linux/ScreenRegistry.h"
 #include "linux/ToastStoreReview.h"
 #include "linux/ViewHost.h"
@@ -142,8 +143,10 @@ void QuorvilanderApplication::startUp()
     // The platform adapters, before anything can use them.
     if (!sharedUrlOpener())
         setSharedUrlOpener(std::make_shared<GioUrlOpener>());
-    // Not wired yet: the analytics client (the local event log), the remote-configuration client
-    // and the device information join here as they land.
+    static const MonitorDeviceInfo monitorDevice;
+    setDeviceInfo(&monitorDevice);
+    // Not wired yet: the analytics client (the local event log) and the remote-configuration
+    // client join here as they land.
 
     static const GActionEntry actions[] = {{"quit", onQuitAction, nullptr, nullptr, nullptr, {}}};
     g_action_map_add_action_entries(G_ACTION_MAP(application_.get()), actions, G_N_ELEMENTS(actions), this);

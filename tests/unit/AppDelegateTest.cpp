@@ -3,6 +3,7 @@
 
 #include "analytics/QuorvilanderAnalytics.h"
 #include "app/AppDelegate.h"
+#include "browser/FontSizeManager.h"
 #include "storage/InMemoryPreferencesStore.h"
 #include "storage/PreferenceValue.h"
 #include "storage/SettingsManager.h"
@@ -85,6 +86,8 @@ protected:
     SettingsManager::ScopedShared sharedSettings{settings};
     std::shared_ptr<JournalingAnalyticsClient> analytics = std::make_shared<JournalingAnalyticsClient>(journal);
     JournalingConsole console{journal};
+    FontSizeManager fontSize{settings, DeviceIdiom::phone};
+    FontSizeManager::ScopedShared sharedFontSize{fontSize};
     AppDelegate delegate{std::make_shared<JournalingStoreReview>(journal)};
 };
 
@@ -184,6 +187,18 @@ TEST_F(Launch, TerminationSavesTheLastPage)
     ASSERT_FALSE(journal->empty());
     EXPECT_THAT(journal->front(), ::testing::StartsWith("store LAST_PAGE_KEY={"));
     EXPECT_EQ(settings.lastPage(), settings.lastHistoryObject);
+}
+
+TEST_F(Launch, TerminationSavesTheTextSizeOffsetAfterTheLastPage)
+{
+    fontSize.setCurrentFontOffset(-3);
+    journal->clear();
+    delegate.willTerminate();
+    ASSERT_EQ(journal->size(), 2u);
+    EXPECT_THAT(journal->at(0), ::testing::StartsWith("store LAST_PAGE_KEY="));
+    EXPECT_THAT(journal->at(1), ::testing::StartsWith("store LAST_FONT_OFFSET="));
+    EXPECT_EQ(store.valueForKey(settings.lastFontOffsetKey), PreferenceValue(-3.0));
+    EXPECT_EQ(FontSizeManager(settings, DeviceIdiom::phone).currentFontOffset(), -3.0) << "the next run starts there";
 }
 
 TEST_F(Launch, TerminationWithoutAPageStoresNull)
