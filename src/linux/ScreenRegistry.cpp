@@ -1,6 +1,7 @@
 #include "linux/ScreenRegistry.h"
 
 #include "app/Storyboard.h"
+#include "linux/HistoryScreen.h"
 #include "linux/StartPageScreen.h"
 #include "linux/TutorialScreen.h"
 
@@ -14,6 +15,7 @@ void registerAllScreens(Storyboard& storyboard)
     registerTutorialScreen(storyboard);
     // Each screen adds its register call here: the browser page, the settings,
     // history and tab switcher screens.
+    registerHistoryScreen(storyboard);
 }
 
 }  // namespace quorvilander::linux_host

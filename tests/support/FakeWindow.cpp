@@ -21,8 +21,9 @@ FakeWindow::FakeWindow(std::shared_ptr<Journal> journal)
 {
 }
 
-void FakeWindow::showAlert(const std::string& title, const std::string&, const std::string&)
+void FakeWindow::showAlert(const std::string& title, const std::string& message, const std::string& buttonTitle)
 {
+    alerts.push_back({title, message, buttonTitle});
     journal->push_back("alert " + title);
 }
 

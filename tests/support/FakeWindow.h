@@ -26,6 +26,14 @@ public:
 
     std::shared_ptr<Journal> journal;
     std::optional<TransitionOptions> lastTransition;
+    struct Alert {
+        std::string title;
+        std::string message;
+        std::string buttonTitle;
+        friend bool operator==(const Alert&, const Alert&) = default;
+    };
+    // Every alert shown, in order.
+    std::vector<Alert> alerts;
     bool holdHiding = false;
     void finishHiding();
 

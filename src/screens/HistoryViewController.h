@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "app/ViewController.h"
+#include "screens/DayLabelFormatter.h"
+#include "screens/HistoryDayModel.h"
+#include "screens/HistoryView.h"
+#include "screens/HistoryViewControllerDelegate.h"
+
+namespace quorvilander {
+
+// The stored history by day: one section per day label, newest day first, the visits of each day
+// newest first. Choosing a row hands its address to the delegate (the browser page) and closes the
+// whole settings presentation; the trash button clears the history at once, without a question.
+// The day model is built once per reload, from the stored text, and every table request is
+// answered from it. Main thread only.
+class HistoryViewController final : public ViewController, public HistoryViewDataSource {
+public:
+    static constexpr std::string_view screenTitle = "History";
+
+    // Makes the formatter of the day labels at each reload; the default follows the user's locale
+    // and the device's time zone as they are at that moment.
+    using FormatterFactory = std::function<DayLabelFormatter()>;
+
+    explicit HistoryViewController(std::unique_ptr<HistoryView> view, FormatterFactory makeFormatter = {});
+    ~HistoryViewController() override;
+
+    void viewDidLoad() override;
+
+    // The user chose a row (the view's selection).
+    void didSelectRowAt(IndexPath indexPath);
+    // The trash button's action.
+    void deleteHistory();
+    // Builds the day model anew from the stored history and has the table ask for everything again.
+    void reloadData();
+    // Shows the empty state in front exactly when there is no day to show.
+    void updateEmptyState();
+
+    std::size_t numberOfSections() const override;
+    std::size_t numberOfRowsInSection(std::size_t section) const override;
+    void cellForRowAt(IndexPath indexPath, HistoryTableViewCell* cell) const override;
+    bool viewForHeaderInSection(std::size_t section, DefaultHeaderTableViewCell* header) const override;
+    double heightForHeaderInSection(std::size_t section) const override;
+
+    HistoryView& view() { return *view_; }
+    // The model of the last reload; nothing before the first.
+    const std::optional<HistoryDayModel>& model() const { return model_; }
+
+    std::weak_ptr<HistoryViewControllerDelegate> delegate;
+
+private:
+    std::unique_ptr<HistoryView> view_;
+    FormatterFactory makeFormatter_;
+    std::optional<HistoryDayModel> model_;
+};
+
+}  // namespace quorvilander

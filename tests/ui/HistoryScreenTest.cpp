@@ -1,0 +1,225 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/MainNavigationController.h"
+#include "app/Storyboard.h"
+#include "linux/GtkWindowHost.h"
+#include "linux/NavigationContainerView.h"
+#include "linux/QuorvilanderApplication.h"
+#include "linux/ViewHost.h"
+#include "screens/DayLabelFormatter.h"
+#include "screens/HistoryViewController.h"
+#include "storage/HistoryObjectCoding.h"
+#include "storage/SettingsManager.h"
+#include "support/TestEnvironment.h"
+#include "support/UiTest.h"
+
+namespace quorvilander {
+namespace {
+
+using linux_host::QuorvilanderApplication;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+GtkWidget* findDescendant(GtkWidget* widget, GType type)
+{
+    if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type))
+        return widget;
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+        if (GtkWidget* found = findDescendant(child, type))
+            return found;
+    return nullptr;
+}
+
+void collectLabels(GtkWidget* widget, std::vector<std::string>& texts)
+{
+    if (!gtk_widget_get_visible(widget))
+        return;
+    if (GTK_IS_LABEL(widget))
+        texts.emplace_back(gtk_label_get_text(GTK_LABEL(widget)));
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+        collectLabels(child, texts);
+}
+
+// The texts the list shows, item by item from the top, as far as it has made items.
+std::vector<std::string> listTexts(GtkListView* list)
+{
+    std::vector<std::string> texts;
+    collectLabels(GTK_WIDGET(list), texts);
+    return texts;
+}
+
+std::size_t itemWidgetCount(GtkListView* list)
+{
+    std::size_t count = 0;
+    for (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(list)); child; child = gtk_widget_get_next_sibling(child))
+        ++count;
+    return count;
+}
+
+// Runs the main loop until the widget's window has painted a frame (a screenshot shows what was
+// last painted).
+void waitForPaint(GtkWidget* widget)
+{
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
+    ASSERT_TRUE(clock);
+    bool painted = false;
+    const gulong handler = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
+        *static_cast<bool*>(data) = true;
+    }), &painted);
+    gtk_widget_queue_draw(widget);
+    EXPECT_TRUE(testing::runUntil([&] { return painted; }));
+    g_signal_handler_disconnect(clock, handler);
+}
+
+struct RecordingDelegate final : HistoryViewControllerDelegate {
+    void didSelectHistoryURL(const std::string& url) override { urls.push_back(url); }
+    std::vector<std::string> urls;
+};
+
+// A history date for a local wall-clock time on a day in 2024.
+double localDate(int month, int day, int hour)
+{
+    GDateTime* local = g_date_time_new_local(2024, month, day, hour, 0, 0);
+    const double date = static_cast<double>(g_date_time_to_unix(local)) - historyReferenceDateUnixSeconds;
+    g_date_time_unref(local);
+    return date;
+}
+
+class HistoryScreenUi : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::requireDisplay();
+        ASSERT_TRUE(g_application_register(G_APPLICATION(app.gtkApplication()), nullptr, nullptr));
+        app.present(std::nullopt);
+        ASSERT_TRUE(testing::runUntil([&] { return app.window() && gtk_widget_get_mapped(GTK_WIDGET(app.window())); }));
+    }
+
+    void storeVisits(const std::vector<HistoryObject>& visits)
+    {
+        SettingsManager& settings = SettingsManager::shared();
+        std::string text;
+        for (const auto& visit : visits)
+            text += *encodeHistoryObject(visit) + settings.historySeparator;
+        settings.userDefaults.setString(settings.historyKey, text);
+    }
+
+    // The history pushed over a stand-in of the settings screen, presented over the page.
+    void openHistory()
+    {
+        history = instantiateFromStoryboard<HistoryViewController>();
+        ASSERT_TRUE(history);
+        history->delegate = delegate;
+        container = MainNavigationController::create(std::make_shared<ViewController>());
+        Window::current()->present(container, false);
+        container->pushViewController(history, false);
+        GtkWidget* root = linux_host::ViewHost::shared().widgetFor(history);
+        ASSERT_TRUE(root);
+        list = GTK_LIST_VIEW(findDescendant(root, GTK_TYPE_LIST_VIEW));
+        emptyState = findDescendant(root, ADW_TYPE_STATUS_PAGE);
+        ASSERT_TRUE(list && emptyState);
+        ASSERT_TRUE(testing::runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(list)) || gtk_widget_get_mapped(emptyState); }));
+        testing::runFor(std::chrono::milliseconds(100));
+    }
+
+    bool emptyStateShown() const { return gtk_widget_get_mapped(emptyState); }
+
+    testing::IsolatedXdg xdg;
+    QuorvilanderApplication app{QuorvilanderApplication::Instance::separate};
+    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<HistoryViewController> history;
+    std::shared_ptr<MainNavigationController> container;
+    GtkListView* list = nullptr;
+    GtkWidget* emptyState = nullptr;
+
+    const HistoryObject may2Morning{"Morning paper", "https://morning.example/news", localDate(5, 2, 9)};
+    const HistoryObject may2Evening{"Evening recipes", "https://evening.example/recipes", localDate(5, 2, 22)};
+    const HistoryObject may3{"Train times", "https://trains.example/times", localDate(5, 3, 8)};
+};
+
+TEST_F(HistoryScreenUi, ShowsADayHeaderThenItsVisitsNewestFirst)
+{
+    storeVisits({may2Morning, may2Evening, may3});
+    openHistory();
+
+    const DayLabelFormatter labels;
+    EXPECT_THAT(listTexts(list),
+                ElementsAre(labels.dayLabel(*may3.date), may3.title, may3.url, labels.dayLabel(*may2Morning.date),
+                            may2Evening.title, may2Evening.url, may2Morning.title, may2Morning.url));
+    EXPECT_FALSE(emptyStateShown());
+    // Each day header is 44 px high.
+    GtkWidget* firstItem = gtk_widget_get_first_child(GTK_WIDGET(list));
+    EXPECT_GE(gtk_widget_get_height(firstItem), 44);
+    EXPECT_LT(gtk_widget_get_height(firstItem), 56);
+    waitForPaint(GTK_WIDGET(app.window()));
+    EXPECT_FALSE(testing::saveScreenshot(GTK_WIDGET(app.window()), "history").empty());
+}
+
+TEST_F(HistoryScreenUi, ChoosingARowOpensItInThePageAndClosesThePresentation)
+{
+    storeVisits({may2Morning, may2Evening, may3});
+    openHistory();
+    // Items: header May 3, Train times, header May 2, Evening recipes, Morning paper.
+    gtk_widget_activate_action(GTK_WIDGET(list), "list.activate-item", "u", 4u);
+    EXPECT_THAT(delegate->urls, ElementsAre(may2Morning.url));
+    ASSERT_TRUE(testing::runUntil([] { return Window::current()->presentedViewControllers().empty(); }));
+
+    // A header is not a row: activating it does nothing.
+    delegate->urls.clear();
+    openHistory();
+    gtk_widget_activate_action(GTK_WIDGET(list), "list.activate-item", "u", 0u);
+    EXPECT_THAT(delegate->urls, IsEmpty());
+    EXPECT_EQ(Window::current()->presentedViewControllers().size(), 1u);
+}
+
+TEST_F(HistoryScreenUi, TheTrashButtonEmptiesTheListAndShowsTheEmptyState)
+{
+    storeVisits({may2Morning, may3});
+    openHistory();
+    auto* bar = linux_host::NavigationContainerView::fromWidget(linux_host::ViewHost::shared().widgetFor(container));
+    ASSERT_TRUE(bar && bar->rightButton());
+    gtk_widget_activate(bar->rightButton());
+
+    ASSERT_TRUE(testing::runUntil([&] { return emptyStateShown(); }));
+    EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(gtk_list_view_get_model(list))), 0u);
+    EXPECT_THAT(SettingsManager::shared().historyObjects(), IsEmpty());
+    waitForPaint(GTK_WIDGET(app.window()));
+    EXPECT_FALSE(testing::saveScreenshot(GTK_WIDGET(app.window()), "history-empty").empty());
+}
+
+// GtkListView (GTK 4.8) keeps about 200 items around what is on screen, whatever the list's length.
+constexpr std::size_t recycledItemLimit = 250;
+
+TEST_F(HistoryScreenUi, AHundredThousandVisitsKeepABoundedNumberOfRowWidgets)
+{
+    std::vector<HistoryObject> visits;
+    const double start = localDate(1, 1, 12);
+    for (int i = 0; i < 100000; ++i)
+        visits.push_back({"Page " + std::to_string(i), "https://example.org/" + std::to_string(i), start + i * 300.0});
+    storeVisits(visits);
+
+    const auto before = std::chrono::steady_clock::now();
+    openHistory();
+    const auto opened = std::chrono::steady_clock::now() - before;
+    EXPECT_THAT(listTexts(list), ::testing::Contains("Page 99999"));
+    EXPECT_LT(itemWidgetCount(list), recycledItemLimit);
+
+    // To the end: the oldest visit is drawn, still with as few widgets.
+    GtkAdjustment* scroll = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(list));
+    for (int step = 0; step < 50 && !::testing::Matches(::testing::Contains("Page 0"))(listTexts(list)); ++step) {
+        gtk_adjustment_set_value(scroll, gtk_adjustment_get_upper(scroll));
+        testing::runFor(std::chrono::milliseconds(50));
+    }
+    EXPECT_THAT(listTexts(list), ::testing::Contains("Page 0"));
+    EXPECT_LT(itemWidgetCount(list), recycledItemLimit);
+    std::printf("opening 100000 visits took %lld ms \n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(opened).count()));
+}
+
+}  // namespace
+}  // namespace quorvilander
