@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "linux/LibfeedbackHaptics.h"
@@ -45,14 +46,26 @@ class HapticsWithoutDaemon : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        if (const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS"))
+            previousAddress = address;
         bus = g_test_dbus_new(G_TEST_DBUS_NONE);
         g_test_dbus_up(bus);
     }
     void TearDown() override
     {
+        // The process's shared bus connection (libfeedback keeps it) raises SIGTERM when its bus
+        // goes away, unless told not to; later tests of this program must not be killed by it.
+        if (GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+            g_dbus_connection_set_exit_on_close(connection, FALSE);
+            g_object_unref(connection);
+        }
         // Stopped but not released: releasing it waits for every client to drop its connection,
         // and libfeedback keeps its own for the life of the process.
         g_test_dbus_stop(bus);
+        if (previousAddress)
+            g_setenv("DBUS_SESSION_BUS_ADDRESS", previousAddress->c_str(), TRUE);
+        else
+            g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
 
     void runMainLoopFor(std::chrono::milliseconds duration)
@@ -63,6 +76,7 @@ protected:
     }
 
     GTestDBus* bus = nullptr;
+    std::optional<std::string> previousAddress;
     testing::RecordingConsole console;
 };
 
