@@ -6,6 +6,9 @@
 #include "analytics/QuorvilanderAnalytics.h"
 #include "browser/FontSizeManager.h"
 #include "platform/Console.h"
+#include "platform/RemoteConfigClient.h"
+#include "remote/ABTestManager.h"
+#include "remote/RemoteSettings.h"
 #include "storage/SettingsManager.h"
 
 namespace quorvilander {
@@ -51,7 +54,8 @@ void AppDelegate::configureServiceClients()
     // Before any event is raised or any remote parameter read.
     if (auto analytics = QuorvilanderAnalytics::client())
         analytics->configure();
-    // Not wired yet: the remote-configuration client's configure() joins here when it lands.
+    if (auto remote = sharedRemoteConfigClient())
+        remote->configure();
 }
 
 std::optional<std::int64_t> AppDelegate::storedLaunchCount() const
@@ -76,14 +80,14 @@ void AppDelegate::countLaunch()
 
 void AppDelegate::configureExperiments()
 {
-    // Not wired yet: ABTestManager::shared() and ABTests::shared().configure(Experiments) join
-    // here when the remote settings land.
+    // Makes the manager, then publishes the experiments declared in `Experiments`.
+    ABTestManager::shared().configureExperiments();
 }
 
 void AppDelegate::fetchRemoteSettings()
 {
-    // Not wired yet: RemoteSettings::shared().fetch, whose completion prints
-    // "Fetched remote settings", joins here when the remote settings land.
+    // Nothing waits for the fetch; its completion may run on another thread and only prints.
+    RemoteSettings::shared().fetch([] { consolePrint("Fetched remote settings"); });
 }
 
 void AppDelegate::requestReviewIfDue()

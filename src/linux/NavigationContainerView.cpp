@@ -113,10 +113,12 @@ NavigationContainerView::NavigationContainerView(const std::shared_ptr<MainNavig
             static_cast<NavigationContainerView*>(data)->removeLeftScreens();
     }), this);
 
-    // Before the children go, the view stops listening to them and to the container.
-    g_signal_connect(root_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+    // The stack goes first when the view's widget is destroyed: from then on the view does
+    // nothing, and the container no longer calls it.
+    g_signal_connect(stack_, "destroy", G_CALLBACK(+[](GtkWidget* stack, gpointer data) {
         auto* view = static_cast<NavigationContainerView*>(data);
-        g_signal_handlers_disconnect_by_data(view->stack_, view);
+        g_signal_handlers_disconnect_by_data(stack, view);
+        view->stack_ = nullptr;
         view->disconnectContainer();
     }), this);
 
@@ -152,7 +154,7 @@ GtkWidget* NavigationContainerView::widgetForScreen(const ViewController* screen
 void NavigationContainerView::sync(bool animated)
 {
     auto container = container_.lock();
-    if (!container)
+    if (!container || !stack_)
         return;
     const auto& screens = container->viewControllers();
     for (const auto& screen : screens) {
@@ -190,6 +192,8 @@ void NavigationContainerView::sync(bool animated)
 
 void NavigationContainerView::removeLeftScreens()
 {
+    if (!stack_)
+        return;
     auto container = container_.lock();
     std::vector<const ViewController*> kept;
     if (container)
@@ -210,6 +214,8 @@ void NavigationContainerView::removeLeftScreens()
 
 void NavigationContainerView::updateBar()
 {
+    if (!stack_)
+        return;
     auto container = container_.lock();
     removeAllChildren(startButtons_);
     removeAllChildren(endButtons_);

@@ -9,12 +9,15 @@
 #include <unistd.h>
 
 #include "BuildConfig.h"
+#include "analytics/LocalEventLog.h"
+#include "analytics/QuorvilanderAnalytics.h"
 #include "app/Storyboard.h"
 #include "linux/AppStyle.h"
 #include "linux/GioUrlOpener.h"
 #include "linux/GtkWindowHost.h"
 #include "linux/MonitorDeviceInfo.h"
 #include "linux/ScreenRegistry.h"
+#include "linux/SoupRemoteConfigClient.h"
 #include "linux/ToastStoreReview.h"
 #include "linux/ViewHost.h"
 #include "linux/WidgetScreenshot.h"
@@ -140,13 +143,15 @@ void QuorvilanderApplication::startUp()
     started_ = true;
     installAppStyle();
 
-    // The platform adapters, before anything can use them.
+    // The platform adapters, before anything can use them. One already set (by a test) stays.
     if (!sharedUrlOpener())
         setSharedUrlOpener(std::make_shared<GioUrlOpener>());
     static const MonitorDeviceInfo monitorDevice;
     setDeviceInfo(&monitorDevice);
-    // Not wired yet: the analytics client (the local event log) and the remote-configuration
-    // client join here as they land.
+    if (!QuorvilanderAnalytics::client())
+        QuorvilanderAnalytics::setClient(std::make_shared<LocalEventLog>());
+    if (!sharedRemoteConfigClient())
+        setSharedRemoteConfigClient(std::make_shared<SoupRemoteConfigClient>());
 
     static const GActionEntry actions[] = {{"quit", onQuitAction, nullptr, nullptr, nullptr, {}}};
     g_action_map_add_action_entries(G_ACTION_MAP(application_.get()), actions, G_N_ELEMENTS(actions), this);

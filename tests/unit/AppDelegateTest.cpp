@@ -4,6 +4,7 @@
 #include "analytics/QuorvilanderAnalytics.h"
 #include "app/AppDelegate.h"
 #include "browser/FontSizeManager.h"
+#include "remote/RemoteSettings.h"
 #include "storage/InMemoryPreferencesStore.h"
 #include "storage/PreferenceValue.h"
 #include "storage/SettingsManager.h"
@@ -48,6 +49,26 @@ private:
     std::shared_ptr<Journal> journal_;
 };
 
+// Keeps each fetch's completion until the test answers it.
+class JournalingRemoteConfigClient final : public RemoteConfigClient {
+public:
+    explicit JournalingRemoteConfigClient(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
+    void configure() override { journal_->push_back("remote configure"); }
+    void fetch(std::chrono::seconds expiration, FetchCompletion completion) override
+    {
+        journal_->push_back("remote fetch " + std::to_string(expiration.count()));
+        pending.push_back(std::move(completion));
+    }
+    void activate(ActivateCompletion completion) override { completion(false, std::nullopt); }
+    RemoteConfigValue configValue(std::string_view) const override { return {}; }
+    std::vector<std::string> keysWithPrefix(std::string_view) const override { return {}; }
+
+    std::vector<FetchCompletion> pending;
+
+private:
+    std::shared_ptr<Journal> journal_;
+};
+
 class JournalingConsole final : public Console {
 public:
     explicit JournalingConsole(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) { setConsole(this); }
@@ -65,6 +86,11 @@ public:
 
 private:
     std::shared_ptr<Journal> journal_;
+};
+
+struct ScopedRemoteClient {
+    explicit ScopedRemoteClient(std::shared_ptr<RemoteConfigClient> client) { setSharedRemoteConfigClient(std::move(client)); }
+    ~ScopedRemoteClient() { setSharedRemoteConfigClient(nullptr); }
 };
 
 class Launch : public ::testing::Test {
@@ -85,23 +111,43 @@ protected:
     SettingsManager settings{store};
     SettingsManager::ScopedShared sharedSettings{settings};
     std::shared_ptr<JournalingAnalyticsClient> analytics = std::make_shared<JournalingAnalyticsClient>(journal);
+    std::shared_ptr<JournalingRemoteConfigClient> remote = std::make_shared<JournalingRemoteConfigClient>(journal);
+    ScopedRemoteClient sharedRemote{remote};
+    RemoteSettings remoteSettings{remote};
+    RemoteSettings::ScopedShared sharedRemoteSettings{remoteSettings};
     JournalingConsole console{journal};
     FontSizeManager fontSize{settings, DeviceIdiom::phone};
     FontSizeManager::ScopedShared sharedFontSize{fontSize};
     AppDelegate delegate{std::make_shared<JournalingStoreReview>(journal)};
 };
 
-TEST_F(Launch, FirstLaunchConfiguresTheClientsThenCountsOneAndPrintsIt)
+TEST_F(Launch, FirstLaunchRunsEveryStepInOrderAndDoesNotWaitForTheFetch)
 {
-    EXPECT_THAT(launch(), ElementsAre("analytics configure", "store APP_OPENED_COUNT_2=1", "console App run count is : 1"));
+    EXPECT_THAT(launch(), ElementsAre("analytics configure", "remote configure", "store APP_OPENED_COUNT_2=1",
+                                      "console Compatible experiments: |", "property participating_tests=|",
+                                      "remote fetch 3600", "console App run count is : 1"));
+    ASSERT_EQ(remote->pending.size(), 1u);
+    journal->clear();
+    remote->pending.front()(RemoteConfigFetchStatus::failure, RemoteConfigError{"offline"});
+    EXPECT_THAT(*journal, ElementsAre("console Failed to fetch scenario: offline", "console Fetched remote settings"));
 }
 
 TEST_F(Launch, ConsecutiveLaunchesCountUpAndAskForAReviewOnTheSecond)
 {
     launch();
-    EXPECT_THAT(launch(), ElementsAre("analytics configure", "store APP_OPENED_COUNT_2=2", "review"));
-    EXPECT_THAT(launch(), ElementsAre("analytics configure", "store APP_OPENED_COUNT_2=3", "console App run count is : 3"));
+    auto second = launch();
+    EXPECT_EQ(second[2], "store APP_OPENED_COUNT_2=2");
+    EXPECT_EQ(second.back(), "review");
+    auto third = launch();
+    EXPECT_EQ(third[2], "store APP_OPENED_COUNT_2=3");
+    EXPECT_EQ(third.back(), "console App run count is : 3");
     EXPECT_EQ(store.integerForKey(AppDelegate::launchCounterKey), 3);
+}
+
+TEST_F(Launch, ExperimentsArePublishedWithoutUsageConsent)
+{
+    store.setBool("SEND_USAGE_DATA", false);
+    EXPECT_THAT(launch(), ::testing::Contains("property participating_tests=|"));
 }
 
 struct CounterCase {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 
 #include "linux/WidgetScreenshot.h"
@@ -105,6 +106,70 @@ std::string saveScreenshot(GtkWidget* widget, const std::string& name)
     std::filesystem::create_directories(directory);
     auto path = (directory / (name + ".png")).string();
     return linux_host::saveWidgetScreenshot(widget, path) ? path : std::string();
+}
+
+bool resizeWindowContent(GtkWindow* window, int width, int height)
+{
+    GtkWidget* content = gtk_window_get_child(window);
+    if (!content || !runUntil([&] { return gtk_widget_get_mapped(content) && gtk_widget_get_width(content) > 0; }))
+        return false;
+    int defaultWidth = 0, defaultHeight = 0;
+    gtk_window_get_default_size(window, &defaultWidth, &defaultHeight);
+    if (defaultWidth <= 0 || defaultHeight <= 0) {
+        defaultWidth = gtk_widget_get_width(GTK_WIDGET(window));
+        defaultHeight = gtk_widget_get_height(GTK_WIDGET(window));
+    }
+    const int frameWidth = std::max(defaultWidth - gtk_widget_get_width(content), 0);
+    const int frameHeight = std::max(defaultHeight - gtk_widget_get_height(content), 0);
+    gtk_window_set_default_size(window, width + frameWidth, height + frameHeight);
+    return runUntil([&] { return gtk_widget_get_width(content) == width && gtk_widget_get_height(content) == height; },
+                    std::chrono::seconds(5));
+}
+
+std::vector<GtkWidget*> findWidgets(GtkWidget* root, const std::function<bool(GtkWidget*)>& match)
+{
+    std::vector<GtkWidget*> found;
+    if (!root)
+        return found;
+    if (match(root))
+        found.push_back(root);
+    for (GtkWidget* child = gtk_widget_get_first_child(root); child; child = gtk_widget_get_next_sibling(child)) {
+        auto below = findWidgets(child, match);
+        found.insert(found.end(), below.begin(), below.end());
+    }
+    return found;
+}
+
+GtkWidget* findWidget(GtkWidget* root, const std::function<bool(GtkWidget*)>& match)
+{
+    auto found = findWidgets(root, match);
+    return found.empty() ? nullptr : found.front();
+}
+
+GtkWidget* findWithText(GtkWidget* root, const std::string& text)
+{
+    return findWidget(root, [&](GtkWidget* widget) {
+        if (GTK_IS_LABEL(widget))
+            return text == gtk_label_get_text(GTK_LABEL(widget));
+        if (GTK_IS_BUTTON(widget)) {
+            const char* label = gtk_button_get_label(GTK_BUTTON(widget));
+            return label && text == label;
+        }
+        return false;
+    });
+}
+
+std::vector<GtkWindow*> visibleToplevels(GType type)
+{
+    std::vector<GtkWindow*> windows;
+    GListModel* toplevels = gtk_window_get_toplevels();
+    for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
+        auto* window = GTK_WINDOW(g_list_model_get_item(toplevels, i));
+        if (G_TYPE_CHECK_INSTANCE_TYPE(window, type) && gtk_widget_get_visible(GTK_WIDGET(window)))
+            windows.push_back(window);
+        g_object_unref(window);
+    }
+    return windows;
 }
 
 LocalHttpServer::LocalHttpServer()

@@ -50,6 +50,21 @@ void runFor(std::chrono::milliseconds duration);
 // returns the path; empty when it could not be written.
 std::string saveScreenshot(GtkWidget* widget, const std::string& name);
 
+// Resizes the shown window so that its content (the window's child, what a screenshot of the
+// app should show) is this wide and high. An X server without compositing frames GTK windows
+// with a border (style "solid-csd") that the window's size includes; this takes it into account.
+// True when the size was reached.
+bool resizeWindowContent(GtkWindow* window, int width, int height);
+
+// The first widget at or below `root` (depth first) that matches, or nullptr.
+GtkWidget* findWidget(GtkWidget* root, const std::function<bool(GtkWidget*)>& match);
+// Every widget at or below `root` that matches, depth first.
+std::vector<GtkWidget*> findWidgets(GtkWidget* root, const std::function<bool(GtkWidget*)>& match);
+// A label or button below `root` that shows exactly this text, or nullptr.
+GtkWidget* findWithText(GtkWidget* root, const std::string& text);
+// The toplevel windows of the type (e.g. ADW_TYPE_MESSAGE_DIALOG) that are shown.
+std::vector<GtkWindow*> visibleToplevels(GType type);
+
 // An HTTP server on 127.0.0.1 (ephemeral port) inside the test process, served by the main loop.
 class LocalHttpServer {
 public:
