@@ -23,10 +23,9 @@ void SceneDelegate::showInitialScreen()
     std::shared_ptr<ViewController> first;
     if (settings.userDefaults.boolForKey(settings.sawTutorialKey)) {
         first = Storyboard::main().instantiateInitialViewController();
-    } else {
-        // Not wired yet: the tutorial (instantiateFromStoryboard<TutorialViewController>(), with
-        // this object as its delegate) joins here when it lands; until then the page shows.
-        first = Storyboard::main().instantiateInitialViewController();
+    } else if (auto tutorial = instantiateFromStoryboard<TutorialViewController>()) {
+        tutorial->delegate = weak_from_this();
+        first = std::move(tutorial);
     }
     if (!first)
         return;

@@ -5,13 +5,14 @@
 #include <string>
 
 #include "app/Window.h"
+#include "screens/TutorialViewController.h"
 
 namespace quorvilander {
 
 // The scene delegate, one per connected window: chooses the window's first screen (the tutorial
 // until it has been seen, else the browser page) and replaces the tutorial with the page when it
 // finishes. Main thread only.
-class SceneDelegate : public std::enable_shared_from_this<SceneDelegate> {
+class SceneDelegate : public TutorialViewControllerDelegate, public std::enable_shared_from_this<SceneDelegate> {
 public:
     // Empty until a window scene connects.
     std::unique_ptr<Window> window;
@@ -26,7 +27,7 @@ public:
     void showInitialScreen();
 
     // The tutorial has been closed (it stored "SAW_TUTORIAL" as true): the page replaces it.
-    void tutorialDidFinish();
+    void tutorialDidFinish() override;
 
     // An address handed to the app from outside. The page on screen loads it, above any modal
     // screen, which is closed; while there is no page yet (the tutorial is showing) it waits for it.

@@ -2,6 +2,7 @@
 
 #include "linux/DataDirectoryBundle.h"
 #include "linux/QuorvilanderApplication.h"
+#include "storage/SettingsManager.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTest.h"
 
@@ -15,6 +16,8 @@ protected:
     void SetUp() override
     {
         testing::requireDisplay();
+        // The tutorial comes first until it has been seen.
+        SettingsManager::shared().userDefaults.setBool("SAW_TUTORIAL", true);
         ASSERT_TRUE(g_application_register(G_APPLICATION(app.gtkApplication()), nullptr, nullptr));
     }
 

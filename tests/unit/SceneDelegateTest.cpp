@@ -24,6 +24,18 @@ public:
     std::vector<std::string> opened;
 };
 
+// A tutorial screen that draws nothing.
+class BlankTutorialView final : public TutorialView {
+public:
+    bool addPage(const std::string&) override { return true; }
+    void setPageControl(int, int) override {}
+    IconLayout iconLayout() const override { return {}; }
+    void setIconLayout(const IconLayout&) override {}
+    void setIconHidden(bool) override {}
+    void setCloseButtonHidden(bool) override {}
+    void crossDissolveImage(int, const std::string&, std::chrono::milliseconds) override {}
+};
+
 class Scene : public ::testing::Test {
 protected:
     void SetUp() override
@@ -32,6 +44,10 @@ protected:
         Storyboard::main().setInitialFactory([this] {
             lastPage = std::make_shared<PageScreen>("page", journal);
             return lastPage;
+        });
+        Storyboard::main().registerFactory<TutorialViewController>([this] {
+            lastTutorial = std::make_shared<TutorialViewController>(std::make_unique<BlankTutorialView>());
+            return lastTutorial;
         });
     }
     void TearDown() override { Storyboard::main().clear(); }
@@ -51,7 +67,48 @@ protected:
     std::shared_ptr<Journal> journal = std::make_shared<Journal>();
     std::shared_ptr<SceneDelegate> scene = std::make_shared<SceneDelegate>();
     std::shared_ptr<PageScreen> lastPage;
+    std::shared_ptr<TutorialViewController> lastTutorial;
 };
+
+TEST_F(Scene, UntilTheTutorialWasSeenItIsTheFirstRootAndClosingItShowsThePageInTheSameWindow)
+{
+    FakeWindow& window = connect();
+    ASSERT_NE(lastTutorial, nullptr);
+    EXPECT_EQ(window.rootViewController(), lastTutorial);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(lastTutorial->delegate.lock(), scene);
+    EXPECT_EQ(lastPage, nullptr);
+
+    journal->clear();
+    lastTutorial->closeTapped();
+    EXPECT_TRUE(store.boolForKey("SAW_TUTORIAL"));
+    ASSERT_NE(lastPage, nullptr);
+    EXPECT_EQ(window.rootViewController(), lastPage);
+    EXPECT_EQ(scene->window.get(), &window);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_THAT(*journal, ::testing::Contains("showRoot page")) << "replaced without a transition";
+    EXPECT_THAT(*journal, ::testing::Not(::testing::Contains("showWindow")));
+    EXPECT_FALSE(window.lastTransition.has_value());
+}
+
+TEST_F(Scene, WithoutATutorialScreenNothingIsShownOnTheFirstRun)
+{
+    Storyboard::main().clear();
+    Storyboard::main().setInitialFactory([this] { return std::make_shared<PageScreen>("page", journal); });
+    FakeWindow& window = connect();
+    EXPECT_EQ(window.rootViewController(), nullptr);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(Scene, AnAddressHandedOverDuringTheTutorialOpensInThePageThatReplacesIt)
+{
+    connect();
+    scene->openAddress("example.com");
+    ASSERT_NE(lastTutorial, nullptr);
+    lastTutorial->closeTapped();
+    ASSERT_NE(lastPage, nullptr);
+    EXPECT_THAT(lastPage->opened, ElementsAre("example.com"));
+}
 
 TEST_F(Scene, OnceTheTutorialWasSeenThePageIsTheVisibleRoot)
 {
@@ -99,13 +156,11 @@ TEST_F(Scene, AnAddressFromOutsideClosesModalScreensAndGoesToThePage)
 
 TEST_F(Scene, AnAddressWaitsForThePageWhileAnotherScreenIsTheRoot)
 {
-    store.setBool("SAW_TUTORIAL", true);
     FakeWindow& window = connect();
-    auto page = lastPage;
-    window.setRootViewController(std::make_shared<JournalingScreen>("tutorial", journal));
+    EXPECT_EQ(window.rootViewController(), lastTutorial);
     scene->openAddress("first words");
     scene->openAddress("https://example.com/");
-    EXPECT_TRUE(page->opened.empty());
+    store.setBool("SAW_TUTORIAL", true);
     scene->showInitialScreen();
     EXPECT_THAT(lastPage->opened, ElementsAre("https://example.com/")) << "the last address handed over wins";
     scene->showInitialScreen();

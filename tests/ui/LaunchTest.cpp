@@ -1,0 +1,205 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <adwaita.h>
+
+#include <csignal>
+
+#include "app/Window.h"
+#include "linux/GtkWindowHost.h"
+#include "linux/QuorvilanderApplication.h"
+#include "linux/ViewHost.h"
+#include "platform/UrlOpener.h"
+#include "screens/TutorialViewController.h"
+#include "storage/HistoryObjectCoding.h"
+#include "storage/SettingsManager.h"
+#include "storage/SqlitePreferencesStore.h"
+#include "support/Fakes.h"
+#include "support/TestEnvironment.h"
+#include "support/UiTest.h"
+
+namespace quorvilander {
+namespace {
+
+using namespace std::chrono_literals;
+using linux_host::QuorvilanderApplication;
+
+class RecordingUrlOpener final : public UrlOpener {
+public:
+    void open(const std::string& uri) override { opened.push_back(uri); }
+    std::vector<std::string> opened;
+};
+
+// The real app in this process, on a store of its own. The store is prepared before the app starts.
+class AppLaunch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::requireDisplay();
+        setSharedUrlOpener(opener);
+    }
+    void TearDown() override
+    {
+        app.reset();
+        setSharedUrlOpener(nullptr);
+    }
+
+    PreferencesStore& store() { return SettingsManager::shared().userDefaults; }
+
+    void launch(std::optional<std::string> address = std::nullopt)
+    {
+        app = std::make_unique<QuorvilanderApplication>(QuorvilanderApplication::Instance::separate);
+        ASSERT_TRUE(g_application_register(G_APPLICATION(app->gtkApplication()), nullptr, nullptr));
+        app->present(address);
+        ASSERT_NE(app->window(), nullptr);
+        ASSERT_TRUE(testing::runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(app->window())); }));
+    }
+
+    GtkWidget* content() const { return gtk_window_get_child(app->window()); }
+    std::shared_ptr<ViewController> root() const { return app->sceneDelegate().window->rootViewController(); }
+
+    bool consoleHas(const std::string& line) const
+    {
+        auto lines = console.lines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    testing::IsolatedXdg xdg;
+    testing::RecordingConsole console;
+    std::shared_ptr<RecordingUrlOpener> opener = std::make_shared<RecordingUrlOpener>();
+    std::unique_ptr<QuorvilanderApplication> app;
+};
+
+TEST_F(AppLaunch, TheFirstLaunchShowsTheTutorialAndClosingItShowsThePageInTheSameWindow)
+{
+    launch();
+    EXPECT_TRUE(consoleHas("App run count is : 1"));
+    auto tutorial = std::dynamic_pointer_cast<TutorialViewController>(root());
+    ASSERT_NE(tutorial, nullptr);
+    EXPECT_EQ(app->webView(), nullptr);
+    GtkWindow* window = app->window();
+
+    auto* carousel = ADW_CAROUSEL(testing::findWidget(content(), [](GtkWidget* w) { return ADW_IS_CAROUSEL(w); }));
+    ASSERT_NE(carousel, nullptr);
+    ASSERT_TRUE(testing::runUntil([&] { return gtk_widget_get_width(GTK_WIDGET(carousel)) > 0; }));
+    const unsigned last = adw_carousel_get_n_pages(carousel) - 1;
+    adw_carousel_scroll_to(carousel, adw_carousel_get_nth_page(carousel, last), FALSE);
+    ASSERT_TRUE(testing::runUntil([&] { return adw_carousel_get_position(carousel) == last; }));
+    GtkWidget* close = nullptr;
+    ASSERT_TRUE(testing::runUntil([&] {
+        close = testing::findWithText(content(), "_Start Browsing");
+        return close && gtk_widget_get_mapped(close);
+    }, 5s));
+    ASSERT_TRUE(gtk_widget_activate(close));
+    ASSERT_TRUE(testing::runUntil([&] { return app->webView() != nullptr; }, 5s));
+
+    EXPECT_TRUE(store().boolForKey("SAW_TUTORIAL"));
+    EXPECT_EQ(app->window(), window) << "the same window shows the page";
+    EXPECT_FALSE(app->windowHost()->rootTransition().running) << "the page replaces the tutorial without animation";
+    testing::LoadWatcher loads(app->webView());
+    ASSERT_TRUE(loads.waitForFinished());
+    EXPECT_TRUE(gtk_widget_is_ancestor(GTK_WIDGET(app->webView()), GTK_WIDGET(window)));
+}
+
+TEST_F(AppLaunch, TheSecondLaunchOffersToRateTheAppInAToast)
+{
+    store().setInteger("APP_OPENED_COUNT_2", 1);
+    store().setBool("SAW_TUTORIAL", true);
+    launch();
+    ASSERT_TRUE(testing::resizeWindowContent(app->window(), 360, 640));
+    GtkWidget* rate = nullptr;
+    ASSERT_TRUE(testing::runUntil([&] {
+        rate = testing::findWithText(content(), "Rate");
+        return rate && gtk_widget_get_mapped(rate) && testing::findWithText(content(), "Enjoying Quorvilander?");
+    }, 5s));
+    EXPECT_FALSE(consoleHas("App run count is : 2"));
+    EXPECT_EQ(store().integerForKey("APP_OPENED_COUNT_2"), 2);
+    ASSERT_TRUE(testing::runUntil([&] { return app->webView() && !webkit_web_view_is_loading(app->webView()); }));
+    testing::runFor(1s);
+    std::printf("screenshot: %s\n", testing::saveScreenshot(content(), "review-toast").c_str());
+
+    ASSERT_TRUE(gtk_widget_activate(rate));
+    ASSERT_TRUE(testing::runUntil([&] { return !opener->opened.empty(); }, 3s));
+    EXPECT_THAT(opener->opened, ::testing::ElementsAre("appstream:org.quorvilander.Browser"));
+}
+
+TEST_F(AppLaunch, TheThirdLaunchPrintsTheCountAndShowsNoToast)
+{
+    store().setInteger("APP_OPENED_COUNT_2", 2);
+    store().setBool("SAW_TUTORIAL", true);
+    launch();
+    EXPECT_TRUE(consoleHas("App run count is : 3"));
+    testing::runFor(500ms);
+    EXPECT_EQ(testing::findWithText(content(), "Enjoying Quorvilander?"), nullptr);
+}
+
+TEST_F(AppLaunch, AnAddressFromASecondLaunchOpensInTheRunningWindow)
+{
+    store().setBool("SAW_TUTORIAL", true);
+    testing::LocalHttpServer server;
+    server.page("/second", "Second", "<p>Second</p>");
+    launch();
+    GtkWindow* window = app->window();
+    testing::LoadWatcher loads(app->webView());
+    ASSERT_TRUE(loads.waitForFinished());
+    app->present(server.url("/second"));
+    ASSERT_TRUE(loads.waitForFinished(2));
+    EXPECT_EQ(app->window(), window);
+    EXPECT_EQ(webkit_web_view_get_uri(app->webView()), server.url("/second"));
+    ASSERT_TRUE(testing::runUntil([&] { return std::string(gtk_window_get_title(window)) == "Second"; }))
+        << "the window's title follows the page's";
+}
+
+enum class Ending { closeWindow, quitShortcut, terminateSignal, interruptSignal };
+
+void PrintTo(Ending ending, std::ostream* out)
+{
+    const char* names[] = {"close window", "Ctrl+Q", "SIGTERM", "SIGINT"};
+    *out << names[static_cast<int>(ending)];
+}
+
+class OrderlyTermination : public AppLaunch, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(OrderlyTermination, SavesTheLastPageOnce)
+{
+    store().setBool("SAW_TUTORIAL", true);
+    launch();
+    const HistoryObject visited{"Example", "https://example.com/", 790000000.0};
+    SettingsManager::shared().lastHistoryObject = visited;
+
+    switch (GetParam()) {
+    case Ending::closeWindow:
+        gtk_window_close(app->window());
+        break;
+    case Ending::quitShortcut: {
+        g_auto(GStrv) keys = gtk_application_get_accels_for_action(GTK_APPLICATION(app->gtkApplication()), "app.quit");
+        ASSERT_TRUE(keys && keys[0]);
+        EXPECT_STREQ(keys[0], "<Control>q");
+        g_action_group_activate_action(G_ACTION_GROUP(app->gtkApplication()), "quit", nullptr);
+        break;
+    }
+    case Ending::terminateSignal:
+        raise(SIGTERM);
+        break;
+    case Ending::interruptSignal:
+        raise(SIGINT);
+        break;
+    }
+    // What reached the disk, read by a store of its own.
+    auto stored = [] { return SqlitePreferencesStore(standardPreferencesPath()).stringForKey("LAST_PAGE_KEY"); };
+    ASSERT_TRUE(testing::runUntil([&] { return stored().value_or("").starts_with("{"); }, 5s));
+    EXPECT_EQ(decodeHistoryObject(*stored()), visited);
+    EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(app->window()))) << "the window has closed";
+
+    // Nothing writes the last page again, also not the application's own shutdown.
+    SettingsManager::shared().lastHistoryObject = HistoryObject{"Later", "https://example.org/", 790000001.0};
+    app.reset();
+    EXPECT_EQ(decodeHistoryObject(*stored()), visited);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, OrderlyTermination,
+                         ::testing::Values(Ending::closeWindow, Ending::quitShortcut, Ending::terminateSignal,
+                                           Ending::interruptSignal));
+
+}  // namespace
+}  // namespace quorvilander
