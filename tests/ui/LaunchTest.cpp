@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "app/Window.h"
+#include "browser/FontSizeManager.h"
 #include "linux/GtkWindowHost.h"
 #include "linux/QuorvilanderApplication.h"
 #include "linux/ViewHost.h"
@@ -160,12 +161,13 @@ void PrintTo(Ending ending, std::ostream* out)
 
 class OrderlyTermination : public AppLaunch, public ::testing::WithParamInterface<Ending> {};
 
-TEST_P(OrderlyTermination, SavesTheLastPageOnce)
+TEST_P(OrderlyTermination, SavesTheLastPageAndTheTextSizeOnce)
 {
     store().setBool("SAW_TUTORIAL", true);
     launch();
     const HistoryObject visited{"Example", "https://example.com/", 790000000.0};
     SettingsManager::shared().lastHistoryObject = visited;
+    FontSizeManager::shared().setCurrentFontOffset(3);
 
     switch (GetParam()) {
     case Ending::closeWindow:
@@ -189,12 +191,16 @@ TEST_P(OrderlyTermination, SavesTheLastPageOnce)
     auto stored = [] { return SqlitePreferencesStore(standardPreferencesPath()).stringForKey("LAST_PAGE_KEY"); };
     ASSERT_TRUE(testing::runUntil([&] { return stored().value_or("").starts_with("{"); }, 5s));
     EXPECT_EQ(decodeHistoryObject(*stored()), visited);
+    auto offset = SqlitePreferencesStore(standardPreferencesPath()).valueForKey("LAST_FONT_OFFSET");
+    EXPECT_EQ(offset, PreferenceValue(3.0));
     EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(app->window()))) << "the window has closed";
 
-    // Nothing writes the last page again, also not the application's own shutdown.
+    // Nothing writes them again, also not the application's own shutdown.
     SettingsManager::shared().lastHistoryObject = HistoryObject{"Later", "https://example.org/", 790000001.0};
+    FontSizeManager::shared().setCurrentFontOffset(-1);
     app.reset();
     EXPECT_EQ(decodeHistoryObject(*stored()), visited);
+    EXPECT_EQ(SqlitePreferencesStore(standardPreferencesPath()).valueForKey("LAST_FONT_OFFSET"), PreferenceValue(3.0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, OrderlyTermination,
