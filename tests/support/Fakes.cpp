@@ -227,4 +227,96 @@ int FakeRemoteConfigClient::configureCount() const
     return configured_;
 }
 
+void FakeFrameSource::start(FrameHandler onFrame, FailureHandler onFailure)
+{
+    std::lock_guard lock(mutex_);
+    if (onFrame_)
+        return;
+    ++starts_;
+    onFrame_ = std::move(onFrame);
+    onFailure_ = std::move(onFailure);
+}
+
+void FakeFrameSource::stop()
+{
+    std::lock_guard lock(mutex_);
+    if (!onFrame_)
+        return;
+    ++stops_;
+    onFrame_ = nullptr;
+    earlierFailure_ = std::move(onFailure_);
+    onFailure_ = nullptr;
+}
+
+bool FakeFrameSource::deliver(const VideoFrame& frame)
+{
+    FrameHandler handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = onFrame_;
+    }
+    if (!handler)
+        return false;
+    handler(frame);
+    return true;
+}
+
+void FakeFrameSource::fail()
+{
+    report(&FakeFrameSource::onFailure_);
+}
+
+void FakeFrameSource::failLater()
+{
+    report(&FakeFrameSource::earlierFailure_);
+}
+
+void FakeFrameSource::report(FailureHandler FakeFrameSource::*failure)
+{
+    FailureHandler handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = this->*failure;
+    }
+    if (handler)
+        handler();
+}
+
+bool FakeFrameSource::isRunning() const
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<bool>(onFrame_);
+}
+
+int FakeFrameSource::startCount() const
+{
+    std::lock_guard lock(mutex_);
+    return starts_;
+}
+
+int FakeFrameSource::stopCount() const
+{
+    std::lock_guard lock(mutex_);
+    return stops_;
+}
+
+std::vector<FaceRect> FakeFaceDetector::featuresInImage(const VideoFrame&, ImageOrientation orientation)
+{
+    std::lock_guard lock(mutex_);
+    orientations_.push_back(orientation);
+    return faces_;
+}
+
+void FakeFaceDetector::setFaces(std::vector<FaceRect> faces)
+{
+    std::lock_guard lock(mutex_);
+    faces_ = std::move(faces);
+}
+
+std::vector<ImageOrientation> FakeFaceDetector::orientations() const
+{
+    std::lock_guard lock(mutex_);
+    return orientations_;
+}
+
 }  // namespace quorvilander::testing

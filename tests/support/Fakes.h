@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "facetracking/CameraGestureRecognizerDelegate.h"
 #include "platform/AnalyticsClient.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
+#include "platform/FaceDetector.h"
+#include "platform/FrameSource.h"
 #include "platform/Haptics.h"
 #include "platform/MainQueue.h"
 #include "platform/RemoteConfigClient.h"
@@ -139,6 +142,62 @@ class CountingHaptics final : public Haptics {
 public:
     void selectionChanged() override { ++ticks; }
     int ticks = 0;
+};
+
+// A camera the test drives by hand: `deliver` plays the capture thread's part (on whatever thread
+// calls it), `fail` reports the device lost.
+class FakeFrameSource final : public FrameSource {
+public:
+    explicit FakeFrameSource(bool hasDevice = true, FrameLayout layout = FrameLayout::upright)
+        : hasDevice_(hasDevice), layout_(layout) {}
+    bool hasDevice() const override { return hasDevice_; }
+    FrameLayout layout() const override { return layout_; }
+    void start(FrameHandler onFrame, FailureHandler onFailure) override;
+    void stop() override;
+
+    // Hands a frame to the running capture; false when it is not running.
+    bool deliver(const VideoFrame& frame = {});
+    // Reports a failure of the running capture (the handler keeps it for `failLater`).
+    void fail();
+    // Reports the failure kept from an earlier start, as a slow device would.
+    void failLater();
+    bool isRunning() const;
+    int startCount() const;
+    int stopCount() const;
+
+private:
+    void report(FailureHandler FakeFrameSource::*failure);
+
+    const bool hasDevice_;
+    const FrameLayout layout_;
+    mutable std::mutex mutex_;
+    FrameHandler onFrame_;
+    FailureHandler onFailure_;
+    FailureHandler earlierFailure_;
+    int starts_ = 0;
+    int stops_ = 0;
+};
+
+// A detector that answers with the faces the test sets, whatever the frame.
+class FakeFaceDetector final : public FaceDetector {
+public:
+    std::vector<FaceRect> featuresInImage(const VideoFrame& frame, ImageOrientation orientation) override;
+    void setFaces(std::vector<FaceRect> faces);
+    std::vector<ImageOrientation> orientations() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<FaceRect> faces_;
+    std::vector<ImageOrientation> orientations_;
+};
+
+// Writes down the recognizer's calls as the command-line tool prints them ("gotValue 15").
+class RecordingRecognizerDelegate final : public CameraGestureRecognizerDelegate {
+public:
+    void foundFace() override { calls.push_back("foundFace"); }
+    void lostFace() override { calls.push_back("lostFace"); }
+    void gotValue(int value) override { calls.push_back("gotValue " + std::to_string(value)); }
+    std::vector<std::string> calls;
 };
 
 }  // namespace quorvilander::testing

@@ -1,0 +1,147 @@
+#include "facetracking/CameraGestureRecognizer.h"
+
+#include <atomic>
+#include <string>
+
+#include "facetracking/CaptureOrientation.h"
+#include "facetracking/FaceDistance.h"
+#include "platform/Console.h"
+#include "platform/MainQueue.h"
+#include "storage/SettingsManager.h"
+
+namespace quorvilander {
+
+namespace {
+
+std::function<CameraGestureRecognizer::Camera()>& sharedCameraFactory()
+{
+    static std::function<CameraGestureRecognizer::Camera()> factory;
+    return factory;
+}
+
+std::atomic<CameraGestureRecognizer*> replacement{nullptr};
+std::atomic<CameraGestureRecognizer*> builtShared{nullptr};
+
+}  // namespace
+
+CameraGestureRecognizer& CameraGestureRecognizer::shared()
+{
+    if (CameraGestureRecognizer* instance = replacement.load())
+        return *instance;
+    static CameraGestureRecognizer instance(sharedCameraFactory() ? sharedCameraFactory()() : Camera{});
+    builtShared.store(&instance);
+    return instance;
+}
+
+void CameraGestureRecognizer::setSharedCamera(std::function<Camera()> makeCamera)
+{
+    sharedCameraFactory() = std::move(makeCamera);
+}
+
+void CameraGestureRecognizer::stopSharedCapture()
+{
+    if (CameraGestureRecognizer* instance = builtShared.load())
+        instance->stopCapture();
+}
+
+CameraGestureRecognizer::ScopedShared::ScopedShared(CameraGestureRecognizer& instance)
+    : previous_(replacement.exchange(&instance))
+{
+}
+
+CameraGestureRecognizer::ScopedShared::~ScopedShared()
+{
+    replacement.store(previous_);
+}
+
+CameraGestureRecognizer::CameraGestureRecognizer(Camera camera)
+    : camera_(std::move(camera))
+{
+}
+
+CameraGestureRecognizer::~CameraGestureRecognizer()
+{
+    // The capture thread calls into this object; it must have ended before the object does.
+    if (isCaptureRunning_)
+        camera_.source->stop();
+}
+
+void CameraGestureRecognizer::startCapture()
+{
+    if (!camera_.source || !camera_.detector || !camera_.source->hasDevice() || isCaptureRunning_)
+        return;
+    const std::uint64_t generation = ++captureGeneration_;
+    isCaptureRunning_ = true;
+    std::weak_ptr<CameraGestureRecognizer*> weakSelf = self_;
+    camera_.source->start(
+        [this](const VideoFrame& frame) { captureOutput(frame); },
+        [weakSelf, generation] {
+            mainQueue().async([weakSelf, generation] {
+                auto self = weakSelf.lock();
+                if (!self)
+                    return;
+                CameraGestureRecognizer& recognizer = **self;
+                if (recognizer.isCaptureRunning_ && recognizer.captureGeneration_ == generation) {
+                    recognizer.isCaptureRunning_ = false;
+                    recognizer.camera_.source->stop();
+                }
+            });
+        });
+}
+
+void CameraGestureRecognizer::stopCapture()
+{
+    if (!isCaptureRunning_)
+        return;
+    isCaptureRunning_ = false;
+    camera_.source->stop();
+}
+
+void CameraGestureRecognizer::captureOutput(const VideoFrame& frame)
+{
+    const DeviceOrientation held = camera_.deviceOrientation ? camera_.deviceOrientation() : DeviceOrientation::unknown;
+    std::vector<FaceRect> features =
+        camera_.detector->featuresInImage(frame, detectorOrientation(camera_.source->layout(), held));
+    std::weak_ptr<CameraGestureRecognizer*> weakSelf = self_;
+    mainQueue().async([weakSelf, features = std::move(features)] {
+        if (auto self = weakSelf.lock())
+            (*self)->handleFeatures(features);
+    });
+}
+
+void CameraGestureRecognizer::handleFeatures(const std::vector<FaceRect>& features)
+{
+    if (!features.empty()) {
+        if (!isTrackingFace_) {
+            isTrackingFace_ = true;
+            if (auto target = delegate.lock())
+                target->foundFace();
+        }
+        valueStep(features);
+    } else if (isTrackingFace_) {
+        isTrackingFace_ = false;
+        if (auto target = delegate.lock())
+            target->lostFace();
+    }
+}
+
+void CameraGestureRecognizer::valueStep(const std::vector<FaceRect>& features)
+{
+    SettingsManager& settings = SettingsManager::shared();
+    const bool bigFontNear = settings.userDefaults.boolForKey(settings.bigFontNearKey);
+    for (const FaceRect& face : features) {
+        const std::int64_t area = faceArea(face);
+        consolePrint("RawValue: " + std::to_string(area));
+        const int value = valueForArea(area, bigFontNear);
+        // Both are non-negative, so the difference cannot overflow.
+        const std::int64_t moved = lastComputedValue_ > area ? lastComputedValue_ - area : area - lastComputedValue_;
+        if (moved < minimumAreaChange)
+            continue;
+        consolePrint("Got Value!: " + std::to_string(value));
+        if (auto target = delegate.lock())
+            target->gotValue(value);
+        lastComputedValue_ = area;
+    }
+}
+
+}  // namespace quorvilander

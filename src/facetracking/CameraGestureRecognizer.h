@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "facetracking/CameraGestureRecognizerDelegate.h"
+#include "platform/DeviceOrientation.h"
+#include "platform/FaceDetector.h"
+#include "platform/FrameSource.h"
+
+namespace quorvilander {
+
+// Watches the front camera and judges how near the user's face is: the area of each detected face
+// goes through the band table to a text-size offset, which the delegate (the page on screen)
+// applies. It also tells the delegate when a face comes into view and when it goes.
+//
+// Frames are analysed on the capture thread; each frame's face rectangles cross to the main loop,
+// where all state lives and every delegate call is made. `startCapture`, `stopCapture`,
+// `handleFeatures` and the delegate belong to the main loop.
+class CameraGestureRecognizer {
+public:
+    // What the recognizer watches with. Without a source or a detector there is no camera and
+    // `startCapture` never starts anything.
+    struct Camera {
+        std::shared_ptr<FrameSource> source;
+        std::shared_ptr<FaceDetector> detector;
+        // How the device is held, read on the capture thread for sensor-landscape frames only.
+        // Unset: not known.
+        std::function<DeviceOrientation()> deviceOrientation;
+    };
+
+    // The one recognizer of the process, built on first use with the camera the host installed
+    // (no camera when it installed none) and kept until the process ends.
+    static CameraGestureRecognizer& shared();
+    // The host's camera for `shared`, installed at start-up before the first use.
+    static void setSharedCamera(std::function<Camera()> makeCamera);
+    // Stops the shared recognizer's capture if it was ever built. The host calls it before its
+    // main queue goes away, so that no frame is handed to a main loop that no longer exists.
+    static void stopSharedCapture();
+
+    // Makes `shared()` answer with another instance for the life of this object (tests).
+    class ScopedShared {
+    public:
+        explicit ScopedShared(CameraGestureRecognizer& replacement);
+        ~ScopedShared();
+        ScopedShared(const ScopedShared&) = delete;
+        ScopedShared& operator=(const ScopedShared&) = delete;
+
+    private:
+        CameraGestureRecognizer* previous_;
+    };
+
+    explicit CameraGestureRecognizer(Camera camera = {});
+    ~CameraGestureRecognizer();
+    CameraGestureRecognizer(const CameraGestureRecognizer&) = delete;
+    CameraGestureRecognizer& operator=(const CameraGestureRecognizer&) = delete;
+
+    // Starts frame delivery; does nothing without a camera or while capture is running. A camera
+    // that turns out not to open stops the capture again, on the main loop, without a report.
+    void startCapture();
+    // Stops frame delivery; does nothing unless capture is running. Face state is kept.
+    void stopCapture();
+
+    // The face rectangles of one frame, in the detector's order.
+    void handleFeatures(const std::vector<FaceRect>& features);
+
+    bool isCaptureRunning() const { return isCaptureRunning_; }
+    // A face was present in the last handled frame.
+    bool isTrackingFace() const { return isTrackingFace_; }
+    // The face area at which a value was last delivered.
+    std::int64_t lastComputedValue() const { return lastComputedValue_; }
+
+    // The page on screen; held weakly, so a closed page goes away without unregistering.
+    std::weak_ptr<CameraGestureRecognizerDelegate> delegate;
+
+private:
+    // On the capture thread: detects the faces of one frame and hands them to the main loop.
+    void captureOutput(const VideoFrame& frame);
+    void valueStep(const std::vector<FaceRect>& features);
+
+    const Camera camera_;
+    bool isTrackingFace_ = false;
+    std::int64_t lastComputedValue_ = 0;
+    bool isCaptureRunning_ = false;
+    // Counts capture starts, so that a failure reported by an earlier capture stops nothing.
+    std::uint64_t captureGeneration_ = 0;
+    // Tasks posted to the main loop hold this weakly and skip their work once the recognizer is gone.
+    std::shared_ptr<CameraGestureRecognizer*> self_ = std::make_shared<CameraGestureRecognizer*>(this);
+};
+
+}  // namespace quorvilander

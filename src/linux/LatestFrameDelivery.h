@@ -1,0 +1,55 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <thread>
+
+#include "platform/FrameSource.h"
+
+namespace quorvilander::linux_host {
+
+// The two threads behind a frame source. A reader thread produces frames at its own pace and
+// offers each one; the capture thread (named after `captureQueueLabel`) hands the newest offered
+// frame to the handler. A frame offered while the handler is busy replaces the one waiting, so
+// the handler never works through a backlog and always sees the latest frame.
+class LatestFrameDelivery {
+public:
+    enum class ReaderEnd { finished, failed };
+    using Offer = std::function<void(VideoFrame)>;
+    // Runs on the reader thread: opens the device, offers frames until `stop` is requested or it
+    // has no more, releases the device. `failed` when the device could not be opened or stopped
+    // delivering.
+    using Reader = std::function<ReaderEnd(std::stop_token stop, const Offer& offer)>;
+
+    LatestFrameDelivery() = default;
+    ~LatestFrameDelivery();
+    LatestFrameDelivery(const LatestFrameDelivery&) = delete;
+    LatestFrameDelivery& operator=(const LatestFrameDelivery&) = delete;
+
+    // Starts both threads; does nothing while they run. Call from one thread only, as `stop`.
+    void start(Reader reader, FrameSource::FrameHandler onFrame, FrameSource::FailureHandler onFailure);
+    // Ends both threads and waits for them; a frame still waiting is dropped.
+    void stop();
+
+    // Waits for the duration or until the stop is requested; true when the full time passed.
+    static bool sleepFor(std::stop_token stop, std::chrono::milliseconds duration);
+
+private:
+    void offer(VideoFrame frame);
+    void deliver(std::stop_token stop, FrameSource::FrameHandler onFrame);
+
+    std::mutex mutex_;
+    std::condition_variable_any frameArrived_;
+    std::optional<VideoFrame> waiting_;
+    std::jthread capture_;
+    std::jthread reader_;
+};
+
+// Names the calling thread; Linux keeps the first 15 characters.
+void setCurrentThreadName(std::string_view name);
+
+}  // namespace quorvilander::linux_host

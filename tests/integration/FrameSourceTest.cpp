@@ -1,0 +1,229 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <opencv2/imgcodecs.hpp>
+#include <thread>
+
+#include "facetracking/CameraGestureRecognizer.h"
+#include "linux/ImageFileFrameSource.h"
+#include "linux/OpenCvCameraSource.h"
+#include "linux/OpenCvFaceDetector.h"
+#include "storage/InMemoryPreferencesStore.h"
+#include "storage/SettingsManager.h"
+#include "support/Fakes.h"
+#include "support/PortraitFrames.h"
+#include "support/TestEnvironment.h"
+
+namespace quorvilander::linux_host {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+
+// Polls until the condition holds; false when it did not within the time.
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds within = 10s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+std::string currentThreadName()
+{
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return name;
+}
+
+// Records which frames it was given and on which thread, taking its time over each, and answers
+// with one face on even frames and none on odd ones.
+class SlowRecordingDetector final : public FaceDetector {
+public:
+    explicit SlowRecordingDetector(std::chrono::milliseconds delay, std::shared_ptr<FaceDetector> inner = nullptr)
+        : delay_(delay), inner_(std::move(inner)) {}
+
+    std::vector<FaceRect> featuresInImage(const VideoFrame& frame, ImageOrientation orientation) override
+    {
+        std::this_thread::sleep_for(delay_);
+        std::vector<FaceRect> faces;
+        if (inner_)
+            faces = inner_->featuresInImage(frame, orientation);
+        else if (frame.sequence % 2 == 0)
+            faces.push_back({600, 600});
+        std::lock_guard lock(mutex_);
+        sequences_.push_back(frame.sequence);
+        threads_.push_back(currentThreadName());
+        return faces;
+    }
+    std::vector<std::uint64_t> sequences() const
+    {
+        std::lock_guard lock(mutex_);
+        return sequences_;
+    }
+    std::vector<std::string> threads() const
+    {
+        std::lock_guard lock(mutex_);
+        return threads_;
+    }
+    bool saw(std::uint64_t sequence) const
+    {
+        auto seen = sequences();
+        return std::find(seen.begin(), seen.end(), sequence) != seen.end();
+    }
+    void forget()
+    {
+        std::lock_guard lock(mutex_);
+        sequences_.clear();
+        threads_.clear();
+    }
+
+private:
+    const std::chrono::milliseconds delay_;
+    const std::shared_ptr<FaceDetector> inner_;
+    mutable std::mutex mutex_;
+    std::vector<std::uint64_t> sequences_;
+    std::vector<std::string> threads_;
+};
+
+class RecognizerOnImageFiles : public ::testing::Test {
+protected:
+    // Small frames, so that reading them takes next to no time.
+    std::vector<std::filesystem::path> writeFrames(int count)
+    {
+        std::vector<std::filesystem::path> files;
+        for (int index = 0; index < count; ++index) {
+            files.push_back(directory.path() / ("frame" + std::to_string(index) + ".png"));
+            cv::imwrite(files.back().string(), cv::Mat(48, 64, CV_8UC3, cv::Scalar::all(index * 10)));
+        }
+        return files;
+    }
+
+    testing::TempDir directory;
+    testing::ManualMainQueue mainQueue;
+    testing::RecordingConsole console;
+    InMemoryPreferencesStore store;
+    SettingsManager settings{store};
+    SettingsManager::ScopedShared sharedSettings{settings};
+    std::shared_ptr<testing::RecordingRecognizerDelegate> delegate = std::make_shared<testing::RecordingRecognizerDelegate>();
+};
+
+TEST_F(RecognizerOnImageFiles, ASlowDetectorSeesTheLatestFrameNotABacklog)
+{
+    constexpr int frameCount = 12;
+    auto source = std::make_shared<ImageFileFrameSource>(writeFrames(frameCount), 10ms);
+    auto detector = std::make_shared<SlowRecordingDetector>(60ms);
+    CameraGestureRecognizer recognizer({source, detector, {}});
+    recognizer.delegate = delegate;
+
+    for (int run = 0; run < 2; ++run) {
+        recognizer.startCapture();
+        ASSERT_TRUE(recognizer.isCaptureRunning());
+        ASSERT_TRUE(eventually([&] { return detector->saw(frameCount - 1); }));
+        recognizer.stopCapture();
+        EXPECT_FALSE(recognizer.isCaptureRunning());
+
+        const std::vector<std::uint64_t> seen = detector->sequences();
+        SCOPED_TRACE(::testing::PrintToString(seen));
+        // Each run begins with the first frame and ends with the last one; in between, frames that
+        // came while the detector was busy were dropped, never worked through late.
+        EXPECT_EQ(seen.front(), 0u);
+        EXPECT_EQ(seen.back(), frameCount - 1u);
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+        EXPECT_LT(seen.size(), frameCount / 2u);
+        EXPECT_THAT(detector->threads(), ::testing::Each(std::string(captureQueueLabel.substr(0, 15))));
+
+        // Every analysed frame reaches the main loop, in order, and nothing after the stop.
+        EXPECT_EQ(mainQueue.drain(), static_cast<int>(seen.size()));
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(detector->sequences().size(), seen.size());
+        EXPECT_EQ(mainQueue.drain(), 0);
+        detector->forget();
+    }
+    // Frame 11 (odd) had no face, so each run ends with the face lost.
+    ASSERT_FALSE(delegate->calls.empty());
+    EXPECT_EQ(delegate->calls.front(), "foundFace");
+    EXPECT_EQ(delegate->calls.back(), "lostFace");
+}
+
+TEST_F(RecognizerOnImageFiles, RealDetectorFindsTheFaceAndLosesIt)
+{
+    const cv::Mat portrait = testing::loadPortrait(testing::testDataPath("astronaut.png"));
+    const std::vector<std::filesystem::path> files{directory.path() / "far.png", directory.path() / "near.png",
+                                                   directory.path() / "blank.png"};
+    cv::imwrite(files[0].string(), testing::portraitFrame(portrait, {1280, 720}, 300));
+    cv::imwrite(files[1].string(), testing::portraitFrame(portrait, {1280, 720}, 600));
+    cv::imwrite(files[2].string(), testing::blankFrame({1280, 720}));
+    auto detector = std::make_shared<SlowRecordingDetector>(0ms, std::make_shared<OpenCvFaceDetector>());
+    CameraGestureRecognizer recognizer({std::make_shared<ImageFileFrameSource>(files, 100ms), detector, {}});
+    recognizer.delegate = delegate;
+
+    recognizer.startCapture();
+    ASSERT_TRUE(eventually([&] { return detector->saw(2); }));
+    recognizer.stopCapture();
+    mainQueue.drain();
+    // The middle frame may be dropped on a busy machine; the first and the last never are.
+    ASSERT_GE(delegate->calls.size(), 3u);
+    EXPECT_THAT(std::vector(delegate->calls.begin(), delegate->calls.begin() + 2), ElementsAre("foundFace", "gotValue 15"));
+    EXPECT_EQ(delegate->calls.back(), "lostFace");
+    EXPECT_FALSE(recognizer.isTrackingFace());
+}
+
+TEST_F(RecognizerOnImageFiles, ImagesThatCannotBeReadAreSkipped)
+{
+    std::vector<std::filesystem::path> files = writeFrames(2);
+    files.insert(files.begin() + 1, directory.path() / "missing.png");
+    ImageFileFrameSource source(files, 1ms);
+    std::mutex mutex;
+    std::vector<std::uint64_t> seen;
+    source.start(
+        [&](const VideoFrame& frame) {
+            std::this_thread::sleep_for(20ms);
+            std::lock_guard lock(mutex);
+            seen.push_back(frame.sequence);
+        },
+        [] { ADD_FAILURE() << "files never fail"; });
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(mutex);
+        return !seen.empty() && seen.back() == 2;
+    }));
+    source.stop();
+    EXPECT_THAT(console.lines(), ::testing::Contains("Cannot read the image " + files[1].string()));
+}
+
+TEST(Camera, ThatDoesNotExistStartsNothing)
+{
+    testing::ManualMainQueue mainQueue;
+    for (const char* node : {"/dev/video-that-does-not-exist", "/dev/null"}) {
+        auto camera = std::make_shared<OpenCvCameraSource>(node);
+        EXPECT_FALSE(camera->hasDevice()) << node;
+        CameraGestureRecognizer recognizer({camera, std::make_shared<OpenCvFaceDetector>(), {}});
+        recognizer.startCapture();
+        EXPECT_FALSE(recognizer.isCaptureRunning()) << node;
+        recognizer.stopCapture();
+        EXPECT_EQ(mainQueue.drain(), 0);
+    }
+}
+
+TEST(Camera, PrefersTheOneThatFacesTheUser)
+{
+    const VideoCaptureDevice rear{"/dev/video0", "Rear camera"};
+    const VideoCaptureDevice front{"/dev/video2", "ov5640 FRONT sensor"};
+    const VideoCaptureDevice laptop{"/dev/video4", "Integrated Camera: Integrated C"};
+    EXPECT_EQ(preferredFrontCamera({rear, front, laptop})->node, front.node);
+    EXPECT_EQ(preferredFrontCamera({laptop, rear})->node, laptop.node);
+    EXPECT_FALSE(preferredFrontCamera({}).has_value());
+}
+
+}  // namespace
+}  // namespace quorvilander::linux_host
