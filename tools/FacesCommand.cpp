@@ -8,7 +8,6 @@
 #include "facetracking/FaceDistance.h"
 #include "linux/OpenCvFaceDetector.h"
 #include "linux/OpenCvFrames.h"
-#include "platform/Console.h"
 #include "storage/InMemoryPreferencesStore.h"
 #include "storage/SettingsManager.h"
 #include "tools/Commands.h"
@@ -16,19 +15,6 @@
 namespace quorvilander::tool {
 
 namespace {
-
-// Standard output carries only the frames, faces and calls; the recognizer's own diagnostics
-// ("RawValue: ", "Got Value!: ") and the detector's go to standard error.
-class StandardErrorConsole final : public Console {
-public:
-    StandardErrorConsole() { setConsole(this); }
-    ~StandardErrorConsole() override { setConsole(nullptr); }
-    void printLine(std::string_view line) override
-    {
-        std::fwrite(line.data(), 1, line.size(), stderr);
-        std::fputc('\n', stderr);
-    }
-};
 
 class PrintingDelegate final : public CameraGestureRecognizerDelegate {
 public:
@@ -62,7 +48,6 @@ int facesCommand(const std::vector<std::string>& arguments)
     if (images.empty())
         return fail(usageError, "usage: faces [--near] IMAGE...");
 
-    StandardErrorConsole console;
     linux_host::OpenCvFaceDetector detector;
     if (!detector.load())
         return fail(failure, "faces: cannot load the face cascade " + linux_host::defaultFaceCascadePath().string());
@@ -73,7 +58,9 @@ int facesCommand(const std::vector<std::string>& arguments)
     SettingsManager::ScopedShared sharedSettings(settings);
     store.setBool(settings.bigFontNearKey, bigFontNear);
 
-    // No camera: the frames come from the files, one after the other, none dropped.
+    // No camera: the frames come from the files, one after the other, none dropped. The
+    // recognizer's own console lines ("RawValue: ", "Got Value!: ") go to standard error with the
+    // tool's other diagnostics, so that standard output holds only frames, faces and calls.
     CameraGestureRecognizer recognizer;
     auto delegate = std::make_shared<PrintingDelegate>();
     recognizer.delegate = delegate;

@@ -13,6 +13,7 @@
 #include "analytics/QuorvilanderAnalytics.h"
 #include "app/Storyboard.h"
 #include "linux/AppStyle.h"
+#include "linux/FaceTrackingCamera.h"
 #include "linux/GioUrlOpener.h"
 #include "linux/GtkWindowHost.h"
 #include "linux/MonitorDeviceInfo.h"
@@ -88,6 +89,7 @@ QuorvilanderApplication::QuorvilanderApplication(Instance instance)
     , sceneDelegate_(std::make_shared<SceneDelegate>())
 {
     setMainQueue(&mainQueue_);
+    CameraGestureRecognizer::setSharedCamera(makeFaceTrackingCamera);
     static const GOptionEntry options[] = {
         {"screenshot", 0, 0, G_OPTION_ARG_FILENAME, nullptr,
          "Save a PNG of the window once the first page is drawn, then quit", "FILE"},
@@ -111,6 +113,8 @@ QuorvilanderApplication::~QuorvilanderApplication()
     sceneDelegate_->window.reset();
     if (g_application_get_is_registered(G_APPLICATION(application_.get())))
         g_application_quit(G_APPLICATION(application_.get()));
+    // The capture thread hands frames to the main queue; it must end before the queue does.
+    CameraGestureRecognizer::stopSharedCapture();
     setMainQueue(nullptr);
 }
 
