@@ -103,9 +103,9 @@ std::unique_ptr<GtkHistoryView> GtkHistoryView::load()
 }
 
 GtkHistoryView::GtkHistoryView(GtkBuilder* builder)
-    : root_(GObjectPtr<GtkWidget>::retain(layoutObject<GtkWidget>(builder, "HistoryViewController", GTK_TYPE_STACK)))
-    , tableView_(GObjectPtr<GtkListView>::retain(layoutObject<GtkListView>(builder, "tableView", GTK_TYPE_LIST_VIEW)))
-    , emptyState_(GObjectPtr<GtkWidget>::retain(layoutObject<GtkWidget>(builder, "emptyState", GTK_TYPE_WIDGET)))
+    : root_(retainLayoutObject<GtkWidget>(builder, "HistoryViewController", GTK_TYPE_STACK))
+    , tableView_(retainLayoutObject<GtkListView>(builder, "tableView", GTK_TYPE_LIST_VIEW))
+    , emptyState_(retainLayoutObject<GtkWidget>(builder, "emptyState", GTK_TYPE_WIDGET))
     , rows_(GObjectPtr<QuorvilanderSectionedListModel>::adopt(newSectionedListModel()))
 {
     if (!root_ || !tableView_ || !emptyState_)

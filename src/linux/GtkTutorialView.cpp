@@ -3,35 +3,9 @@
 #include <cmath>
 
 #include "linux/AppStyle.h"
+#include "linux/LayoutResource.h"
 
 namespace quorvilander::linux_host {
-namespace {
-
-std::string resourcePath(const char* folder, const std::string& file)
-{
-    return std::string(resourceBase) + "/" + folder + "/" + file;
-}
-
-// Loads a layout from the bundle; nothing when it is missing or does not parse.
-GObjectPtr<GtkBuilder> loadLayout(const std::string& name)
-{
-    auto builder = GObjectPtr<GtkBuilder>::adopt(gtk_builder_new());
-    g_autoptr(GError) error = nullptr;
-    if (!gtk_builder_add_from_resource(builder.get(), resourcePath("ui", name + ".ui").c_str(), &error))
-        return {};
-    return builder;
-}
-
-template<typename T>
-GObjectPtr<T> retainObject(GtkBuilder* builder, const char* id, GType type)
-{
-    GObject* object = builder ? gtk_builder_get_object(builder, id) : nullptr;
-    if (!object || !G_TYPE_CHECK_INSTANCE_TYPE(object, type))
-        return {};
-    return GObjectPtr<T>::retain(reinterpret_cast<T*>(object));
-}
-
-}  // namespace
 
 std::unique_ptr<GtkTutorialView> GtkTutorialView::load()
 {
@@ -46,10 +20,10 @@ std::unique_ptr<GtkTutorialView> GtkTutorialView::load()
 }
 
 GtkTutorialView::GtkTutorialView(GtkBuilder* builder)
-    : root_(retainObject<GtkWidget>(builder, "TutorialViewController", GTK_TYPE_WIDGET))
-    , contentScrollView_(retainObject<AdwCarousel>(builder, "contentScrollView", ADW_TYPE_CAROUSEL))
-    , pageControl_(retainObject<GtkWidget>(builder, "pageControl", GTK_TYPE_WIDGET))
-    , iconImageView_(retainObject<GtkWidget>(builder, "iconImageView", GTK_TYPE_IMAGE))
+    : root_(retainLayoutObject<GtkWidget>(builder, "TutorialViewController", GTK_TYPE_WIDGET))
+    , contentScrollView_(retainLayoutObject<AdwCarousel>(builder, "contentScrollView", ADW_TYPE_CAROUSEL))
+    , pageControl_(retainLayoutObject<GtkWidget>(builder, "pageControl", GTK_TYPE_WIDGET))
+    , iconImageView_(retainLayoutObject<GtkWidget>(builder, "iconImageView", GTK_TYPE_IMAGE))
 {
     adoptCloseButton(builder);
     if (contentScrollView_)
@@ -84,7 +58,7 @@ void GtkTutorialView::adoptCloseButton(GtkBuilder* builder)
 {
     if (closeButton_)
         return;
-    closeButton_ = retainObject<GtkWidget>(builder, "closeButton", GTK_TYPE_BUTTON);
+    closeButton_ = retainLayoutObject<GtkWidget>(builder, "closeButton", GTK_TYPE_BUTTON);
     if (closeButton_)
         closeHandler_ = g_signal_connect(closeButton_.get(), "clicked", G_CALLBACK(closeClicked), this);
 }
@@ -92,11 +66,11 @@ void GtkTutorialView::adoptCloseButton(GtkBuilder* builder)
 bool GtkTutorialView::addPage(const std::string& layoutName)
 {
     auto builder = loadLayout(layoutName);
-    auto page = retainObject<GtkWidget>(builder.get(), layoutName.c_str(), GTK_TYPE_WIDGET);
+    auto page = retainLayoutObject<GtkWidget>(builder.get(), layoutName.c_str(), GTK_TYPE_WIDGET);
     if (!page || gtk_widget_get_parent(page.get()))
         return false;
     adw_carousel_append(contentScrollView_.get(), page.get());
-    animatedImageViews_.push_back(retainObject<GtkStack>(builder.get(), "animatedImageView", GTK_TYPE_STACK));
+    animatedImageViews_.push_back(retainLayoutObject<GtkStack>(builder.get(), "animatedImageView", GTK_TYPE_STACK));
     adoptCloseButton(builder.get());
     return true;
 }
@@ -154,7 +128,7 @@ GdkPaintable* GtkTutorialView::image(const std::string& name)
 {
     auto found = images_.find(name);
     if (found == images_.end()) {
-        const std::string path = resourcePath("images", name + ".svg");
+        const std::string path = appResourcePath("images", name + ".svg");
         GdkTexture* texture = nullptr;
         if (g_resources_get_info(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr, nullptr, nullptr))
             texture = gdk_texture_new_from_resource(path.c_str());

@@ -2,6 +2,7 @@
 
 #include "app/Storyboard.h"
 #include "linux/HistoryScreen.h"
+#include "linux/SettingsScreen.h"
 #include "linux/StartPageScreen.h"
 #include "linux/TutorialScreen.h"
 
@@ -16,6 +17,7 @@ void registerAllScreens(Storyboard& storyboard)
     // Each screen adds its register call here: the browser page, the settings,
     // history and tab switcher screens.
     registerHistoryScreen(storyboard);
+    registerSettingsScreen(storyboard);
 }
 
 }  // namespace quorvilander::linux_host

@@ -1,6 +1,6 @@
 #include "linux/ToastStoreReview.h"
 
-#include "BuildConfig.h"
+#include "app/SoftwareCentre.h"
 #include "linux/GtkWindowHost.h"
 #include "platform/UrlOpener.h"
 
@@ -8,7 +8,7 @@ namespace quorvilander::linux_host {
 
 std::string ToastStoreReview::softwareCentreAddress()
 {
-    return std::string("appstream:") + build::appId;
+    return quorvilander::softwareCentreAddress();
 }
 
 void ToastStoreReview::requestReview()

@@ -4,24 +4,20 @@
 #include <functional>
 #include <string_view>
 
-#include "screens/DefaultHeaderTableViewCell.h"
 #include "screens/HistoryTableViewCell.h"
 #include "screens/IndexPath.h"
+#include "screens/SectionHeaderSource.h"
 
 namespace quorvilander {
 
 // What the history table asks while it draws: the controller answers from the model it built at
 // the last reload. Every request may name a section or row that no longer exists.
-class HistoryViewDataSource {
+class HistoryViewDataSource : public SectionHeaderSource {
 public:
-    virtual ~HistoryViewDataSource() = default;
     virtual std::size_t numberOfSections() const = 0;
     virtual std::size_t numberOfRowsInSection(std::size_t section) const = 0;
     // Fills a recycled row. A null cell (the row's layout is missing) stays a blank row.
     virtual void cellForRowAt(IndexPath indexPath, HistoryTableViewCell* cell) const = 0;
-    // Fills a recycled section header; false when the section shows no header.
-    virtual bool viewForHeaderInSection(std::size_t section, DefaultHeaderTableViewCell* header) const = 0;
-    virtual double heightForHeaderInSection(std::size_t section) const = 0;
 };
 
 // The history screen as its controller sees it: a recycling table of sections with a header each,

@@ -9,31 +9,20 @@
 #include "app/Storyboard.h"
 #include "linux/GtkWindowHost.h"
 #include "linux/NavigationContainerView.h"
-#include "linux/QuorvilanderApplication.h"
 #include "linux/ViewHost.h"
 #include "screens/DayLabelFormatter.h"
 #include "screens/HistoryViewController.h"
 #include "storage/HistoryObjectCoding.h"
 #include "storage/SettingsManager.h"
-#include "support/TestEnvironment.h"
+#include "support/RunningAppTest.h"
 #include "support/UiTest.h"
 
 namespace quorvilander {
 namespace {
 
-using linux_host::QuorvilanderApplication;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-GtkWidget* findDescendant(GtkWidget* widget, GType type)
-{
-    if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type))
-        return widget;
-    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
-        if (GtkWidget* found = findDescendant(child, type))
-            return found;
-    return nullptr;
-}
 
 void collectLabels(GtkWidget* widget, std::vector<std::string>& texts)
 {
@@ -61,20 +50,6 @@ std::size_t itemWidgetCount(GtkListView* list)
     return count;
 }
 
-// Runs the main loop until the widget's window has painted a frame (a screenshot shows what was
-// last painted).
-void waitForPaint(GtkWidget* widget)
-{
-    GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
-    ASSERT_TRUE(clock);
-    bool painted = false;
-    const gulong handler = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
-        *static_cast<bool*>(data) = true;
-    }), &painted);
-    gtk_widget_queue_draw(widget);
-    EXPECT_TRUE(testing::runUntil([&] { return painted; }));
-    g_signal_handler_disconnect(clock, handler);
-}
 
 struct RecordingDelegate final : HistoryViewControllerDelegate {
     void didSelectHistoryURL(const std::string& url) override { urls.push_back(url); }
@@ -90,16 +65,8 @@ double localDate(int month, int day, int hour)
     return date;
 }
 
-class HistoryScreenUi : public ::testing::Test {
+class HistoryScreenUi : public testing::RunningAppTest {
 protected:
-    void SetUp() override
-    {
-        testing::requireDisplay();
-        ASSERT_TRUE(g_application_register(G_APPLICATION(app.gtkApplication()), nullptr, nullptr));
-        app.present(std::nullopt);
-        ASSERT_TRUE(testing::runUntil([&] { return app.window() && gtk_widget_get_mapped(GTK_WIDGET(app.window())); }));
-    }
-
     void storeVisits(const std::vector<HistoryObject>& visits)
     {
         SettingsManager& settings = SettingsManager::shared();
@@ -120,8 +87,8 @@ protected:
         container->pushViewController(history, false);
         GtkWidget* root = linux_host::ViewHost::shared().widgetFor(history);
         ASSERT_TRUE(root);
-        list = GTK_LIST_VIEW(findDescendant(root, GTK_TYPE_LIST_VIEW));
-        emptyState = findDescendant(root, ADW_TYPE_STATUS_PAGE);
+        list = GTK_LIST_VIEW(testing::findDescendant(root, GTK_TYPE_LIST_VIEW));
+        emptyState = testing::findDescendant(root, ADW_TYPE_STATUS_PAGE);
         ASSERT_TRUE(list && emptyState);
         ASSERT_TRUE(testing::runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(list)) || gtk_widget_get_mapped(emptyState); }));
         testing::runFor(std::chrono::milliseconds(100));
@@ -129,8 +96,6 @@ protected:
 
     bool emptyStateShown() const { return gtk_widget_get_mapped(emptyState); }
 
-    testing::IsolatedXdg xdg;
-    QuorvilanderApplication app{QuorvilanderApplication::Instance::separate};
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
     std::shared_ptr<HistoryViewController> history;
     std::shared_ptr<MainNavigationController> container;
@@ -156,7 +121,7 @@ TEST_F(HistoryScreenUi, ShowsADayHeaderThenItsVisitsNewestFirst)
     GtkWidget* firstItem = gtk_widget_get_first_child(GTK_WIDGET(list));
     EXPECT_GE(gtk_widget_get_height(firstItem), 44);
     EXPECT_LT(gtk_widget_get_height(firstItem), 56);
-    waitForPaint(GTK_WIDGET(app.window()));
+    testing::waitForPaint(GTK_WIDGET(app.window()));
     EXPECT_FALSE(testing::saveScreenshot(GTK_WIDGET(app.window()), "history").empty());
 }
 
@@ -188,7 +153,7 @@ TEST_F(HistoryScreenUi, TheTrashButtonEmptiesTheListAndShowsTheEmptyState)
     ASSERT_TRUE(testing::runUntil([&] { return emptyStateShown(); }));
     EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(gtk_list_view_get_model(list))), 0u);
     EXPECT_THAT(SettingsManager::shared().historyObjects(), IsEmpty());
-    waitForPaint(GTK_WIDGET(app.window()));
+    testing::waitForPaint(GTK_WIDGET(app.window()));
     EXPECT_FALSE(testing::saveScreenshot(GTK_WIDGET(app.window()), "history-empty").empty());
 }
 

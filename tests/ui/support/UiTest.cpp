@@ -99,6 +99,29 @@ void runFor(std::chrono::milliseconds duration)
     runUntil([&] { return std::chrono::steady_clock::now() >= deadline; }, duration + std::chrono::seconds(1));
 }
 
+void waitForPaint(GtkWidget* widget)
+{
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
+    ASSERT_TRUE(clock) << "the widget is not realized";
+    bool painted = false;
+    const gulong handler = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
+        *static_cast<bool*>(data) = true;
+    }), &painted);
+    gtk_widget_queue_draw(widget);
+    EXPECT_TRUE(runUntil([&] { return painted; }));
+    g_signal_handler_disconnect(clock, handler);
+}
+
+GtkWidget* findDescendant(GtkWidget* widget, GType type)
+{
+    if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type))
+        return widget;
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+        if (GtkWidget* found = findDescendant(child, type))
+            return found;
+    return nullptr;
+}
+
 std::string saveScreenshot(GtkWidget* widget, const std::string& name)
 {
     const char* folder = std::getenv("QUORVILANDER_SCREENSHOTS");

@@ -46,6 +46,13 @@ std::string evaluate(WebKitWebView* view, const std::string& script);
 // Runs the main loop for a while (animations, deferred work).
 void runFor(std::chrono::milliseconds duration);
 
+// Runs the main loop until the widget's window has painted a frame (a screenshot shows what was
+// last painted).
+void waitForPaint(GtkWidget* widget);
+
+// The widget itself or its first descendant (depth first) of the type; nullptr when none is.
+GtkWidget* findDescendant(GtkWidget* widget, GType type);
+
 // Saves a screenshot of the widget to $QUORVILANDER_SCREENSHOTS (or the temp dir) as NAME.png and
 // returns the path; empty when it could not be written.
 std::string saveScreenshot(GtkWidget* widget, const std::string& name);

@@ -1,0 +1,12 @@
+#include "app/SoftwareCentre.h"
+
+#include "BuildConfig.h"
+
+namespace quorvilander {
+
+std::string softwareCentreAddress()
+{
+    return std::string("appstream:") + build::appId;
+}
+
+}  // namespace quorvilander

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "app/ViewController.h"
+#include "platform/CameraAccess.h"
+#include "platform/UrlOpener.h"
+#include "screens/SettingsView.h"
+#include "screens/TutorialViewController.h"
+
+namespace quorvilander {
+
+class SettingsManager;
+
+// The settings: four switches that write their preference at once (reopen the last page, keep the
+// history, face tracking after the camera permission, send usage data), and rows that open the
+// history, the tutorial, the app's page in the software centre, the developer's page and the
+// privacy policy. Main thread only, except the answer to a camera request (see requestFaceTracking).
+class SettingsViewController final : public ViewController,
+                                     public SectionHeaderSource,
+                                     public TutorialViewControllerDelegate {
+public:
+    static constexpr std::string_view screenTitle = "Settings";
+    static constexpr std::string_view okButtonTitle = "OK";
+    static constexpr std::string_view navigationSectionTitle = "Navigation";
+    static constexpr std::string_view appSectionTitle = "App";
+    static constexpr std::string_view cameraAlertTitle = "Camera access";
+    static constexpr std::string_view cameraAlertMessage =
+        "You must grant Quorvilander access to your camera in order to enable this feature.";
+    static constexpr std::string_view cameraAlertButton = "OK";
+
+    // The rows that do something when chosen.
+    static constexpr IndexPath historyRow{0, 2};
+    static constexpr IndexPath tutorialRow{1, 2};
+    static constexpr IndexPath reviewRow{1, 3};
+    static constexpr IndexPath developerPageRow{1, 4};
+
+    SettingsViewController(std::unique_ptr<SettingsView> view, std::shared_ptr<CameraAccess> cameraAccess,
+                           std::shared_ptr<UrlOpener> urlOpener);
+    ~SettingsViewController() override;
+
+    void viewDidLoad() override;
+
+    // A switch's action: its tag and its new state.
+    void switchValueChanged(int tag, bool isOn);
+    void didSelectRowAt(IndexPath indexPath);
+    void privacyTapped();
+    // The "OK" button's action: closes the screen.
+    void dismissModal();
+
+    bool viewForHeaderInSection(std::size_t section, DefaultHeaderTableViewCell* header) const override;
+    double heightForHeaderInSection(std::size_t section) const override;
+
+    void tutorialDidFinish() override;
+
+    SettingsView& view() { return *view_; }
+
+    SettingsManager& settingsManager;
+    // The page that opened the screen; it answers the history screen's choice.
+    std::shared_ptr<ViewController> webViewController;
+
+private:
+    void configureNavigationBar();
+    void loadSwitchStates();
+    // Turning face tracking on asks for the camera first. An answer that comes later arrives on
+    // any thread: from there only the preference is written (with its event); the switch and the
+    // alert wait for the main queue, and nothing happens once the screen is gone.
+    void requestFaceTracking(bool on);
+    void showCameraAccessAlert();
+    void open(const std::string& address);
+
+    std::unique_ptr<SettingsView> view_;
+    std::shared_ptr<CameraAccess> cameraAccess_;
+    std::shared_ptr<UrlOpener> urlOpener_;
+};
+
+}  // namespace quorvilander
