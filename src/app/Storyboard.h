@@ -26,6 +26,13 @@ public:
         };
     }
 
+    // Whether a factory for the class is registered (a screen the build has).
+    template<typename T>
+    bool canInstantiate() const
+    {
+        return factories_.contains(std::type_index(typeid(T)));
+    }
+
     template<typename T>
     std::shared_ptr<T> instantiate() const
     {

@@ -1,0 +1,11 @@
+#include "browser/PageScreens.h"
+
+namespace quorvilander {
+
+PageScreens& PageScreens::shared()
+{
+    static PageScreens screens;
+    return screens;
+}
+
+}  // namespace quorvilander

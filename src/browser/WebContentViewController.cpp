@@ -1,0 +1,345 @@
+#include "browser/WebContentViewController.h"
+
+#include "analytics/QuorvilanderAnalytics.h"
+#include "app/AppDelegate.h"
+#include "app/MainNavigationController.h"
+#include "app/NavigationManager.h"
+#include "app/Storyboard.h"
+#include "app/Window.h"
+#include "browser/AddressResolver.h"
+#include "browser/FontSizeManager.h"
+#include "browser/PageScreens.h"
+#include "browser/UrlParsing.h"
+#include "facetracking/CameraGestureRecognizer.h"
+#include "screens/SettingsViewController.h"
+#include "storage/HistoryObjectCoding.h"
+#include "storage/SettingsManager.h"
+
+namespace quorvilander {
+namespace {
+
+// Stops several observations as one.
+class ObservationGroup final : public Observation {
+public:
+    ObservationGroup(std::unique_ptr<Observation> first, std::unique_ptr<Observation> second)
+        : first_(std::move(first))
+        , second_(std::move(second))
+    {
+    }
+    void invalidate() override
+    {
+        if (first_)
+            first_->invalidate();
+        if (second_)
+            second_->invalidate();
+    }
+
+private:
+    std::unique_ptr<Observation> first_;
+    std::unique_ptr<Observation> second_;
+};
+
+double secondsSinceHistoryReferenceDate(std::chrono::system_clock::time_point time)
+{
+    const std::chrono::duration<double> sinceUnixEpoch = time.time_since_epoch();
+    return sinceUnixEpoch.count() - historyReferenceDateUnixSeconds;
+}
+
+}  // namespace
+
+WebContentViewController::WebContentViewController(std::shared_ptr<PageWebView> webView,
+                                                   std::shared_ptr<const ResourceBundle> resources)
+    : cameraGestureRecognizer(CameraGestureRecognizer::shared())
+    , recognitionONImage(std::string(recognitionONImageName))
+    , recognitionOFFImage(std::string(recognitionOFFImageName))
+    , fontOptionsDefaultImage(std::string(fontOptionsDefaultImageName))
+    , contentWebView(std::move(webView))
+    , searchHost(defaultSearchHost())
+    , resources_(std::move(resources))
+{
+}
+
+WebContentViewController::~WebContentViewController()
+{
+    if (observation)
+        observation->invalidate();
+}
+
+std::shared_ptr<WebContentViewController> WebContentViewController::sharedSelf()
+{
+    return std::static_pointer_cast<WebContentViewController>(shared_from_this());
+}
+
+void WebContentViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    NavigationManager::shared().registerTab(sharedSelf());
+    setupWebView();
+    // The overlay's tap and the address field's editing reach this page through its view, which
+    // forwards them from the moment it was made.
+    contentWebView->setNavigationDelegate(std::weak_ptr<WebViewNavigationDelegate>(sharedSelf()));
+    view_->fontOptionsView().delegate = std::weak_ptr<FontOptionsViewDelegate>(sharedSelf());
+    view_->faceTrackingView().delegate = std::weak_ptr<FaceTrackingViewDelegate>(sharedSelf());
+    selectFaceTrackingSegment();
+    updateModalScreenButtons();
+}
+
+void WebContentViewController::setupWebView()
+{
+    view_->embedWebView(*contentWebView);
+    contentWebView->setAllowsBackForwardNavigationGestures(true);
+    FontSizeManager::shared().setWebView(contentWebView);
+
+    SettingsManager& settings = SettingsManager::shared();
+    if (!isNewTab && settings.userDefaults.boolForKey(settings.reopenOnLastPageKey)) {
+        if (auto lastPage = settings.lastPage()) {
+            loadAddress(lastPage->url);
+            return;
+        }
+    }
+    if (auto startPage = resources_->urlForResource("defaultPage", "html"))
+        loadAddress(*startPage);
+}
+
+void WebContentViewController::loadAddress(std::string_view text)
+{
+    const auto url = parseUrl(resolveAddress(text, searchHost));
+    if (!url)
+        return;
+    contentWebView->load(UrlRequest{*url, UrlRequest::CachePolicy::useProtocolCachePolicy, requestTimeout});
+}
+
+NavigationActionPolicy WebContentViewController::decidePolicyForNavigationAction(const NavigationAction&,
+                                                                                 WebpagePreferences& preferences)
+{
+    preferences.preferredContentMode = ContentMode::mobile;
+    return NavigationActionPolicy::allow;
+}
+
+NavigationResponsePolicy WebContentViewController::decidePolicyForNavigationResponse(const NavigationResponse& response)
+{
+    constexpr int firstErrorStatus = 400;
+    if (response.isForMainFrame && response.httpStatusCode && *response.httpStatusCode >= firstErrorStatus)
+        return NavigationResponsePolicy::cancel;
+    return NavigationResponsePolicy::allow;
+}
+
+void WebContentViewController::didCommitNavigation()
+{
+    const auto url = contentWebView->url();
+    view_->setUrlText(!url || url->starts_with(localFilePrefix) ? std::string() : *url);
+    if (observation)
+        observation->invalidate();
+    view_->setProgressHidden(false);
+    view_->setProgress(0);
+    observeLoad();
+    view_->setForwardEnabled(contentWebView->canGoForward());
+    view_->setBackEnabled(contentWebView->canGoBack());
+}
+
+void WebContentViewController::observeLoad()
+{
+    lastProgress_ = 0;
+    std::weak_ptr<WebContentViewController> weakSelf = sharedSelf();
+    auto progress = contentWebView->observeEstimatedProgress([weakSelf](const ProgressChange& change) {
+        if (auto self = weakSelf.lock())
+            self->progressChanged(change);
+    });
+    auto title = contentWebView->observeTitle([weakSelf] {
+        if (auto self = weakSelf.lock())
+            self->titleChanged();
+    });
+    observation = std::make_unique<ObservationGroup>(std::move(progress), std::move(title));
+}
+
+void WebContentViewController::progressChanged(const ProgressChange& change)
+{
+    if (!change.newValue)
+        return;
+    lastProgress_ = *change.newValue;
+    view_->setProgress(*change.newValue);
+    FontSizeManager::shared().applyFontSize();
+    if (*change.newValue > titleProgressThreshold)
+        updateTitle();
+}
+
+// The engine may report a page's title after the load has reached full progress; a title that
+// arrives once the load is past the threshold is handled as a progress change would be, so the
+// tab's title and the history record still get it.
+void WebContentViewController::titleChanged()
+{
+    if (lastProgress_ > titleProgressThreshold)
+        updateTitle();
+}
+
+void WebContentViewController::updateTitle()
+{
+    const auto title = contentWebView->title();
+    if (!title)
+        return;
+    const auto url = contentWebView->url();
+    if (!url)
+        return;
+    HistoryObject record{*title, *url, secondsSinceHistoryReferenceDate(clock->now())};
+    std::string displayed = url->starts_with(localFilePrefix) ? std::string(appTitle) : *title;
+    if (displayed.empty())
+        displayed = untitledTabTitle;
+    setCurrentTitle(std::move(displayed));
+    SettingsManager::shared().addHistoryObject(record);
+}
+
+void WebContentViewController::setCurrentTitle(std::string title)
+{
+    if (currentTitle == title)
+        return;
+    currentTitle = title;
+    setTitle(std::move(title));
+}
+
+void WebContentViewController::didFinishNavigation()
+{
+    FontSizeManager::shared().applyFontSize();
+    view_->setProgressHidden(true);
+}
+
+void WebContentViewController::didFailProvisionalNavigation(const std::optional<NavigationError>& error)
+{
+    showNavigationError(error);
+}
+
+void WebContentViewController::showNavigationError(const std::optional<NavigationError>& error)
+{
+    QuorvilanderAnalytics::logNavigationError(error ? std::optional(error->localizedDescription) : std::nullopt);
+    if (Window* window = Window::current())
+        window->showAlert(std::string(errorAlertTitle), std::string(errorAlertMessage), std::string(errorAlertButton));
+}
+
+void WebContentViewController::backButtonTapped()
+{
+    QuorvilanderAnalytics::logEvent(AnalyticsEvent::backTapped);
+    contentWebView->goBack();
+}
+
+void WebContentViewController::forwardButtonTapped()
+{
+    QuorvilanderAnalytics::logEvent(AnalyticsEvent::forwardTapped);
+    contentWebView->goForward();
+}
+
+void WebContentViewController::reloadTapped()
+{
+    QuorvilanderAnalytics::logEvent(AnalyticsEvent::reloadTapped);
+    contentWebView->reload();
+}
+
+void WebContentViewController::configsTapped()
+{
+    QuorvilanderAnalytics::logEvent(AnalyticsEvent::settingsTapped);
+    auto settings = instantiateFromStoryboard<SettingsViewController>();
+    if (!settings)
+        return;
+    settings->webViewController = sharedSelf();
+    presentViewController(MainNavigationController::create(std::move(settings)), true);
+}
+
+void WebContentViewController::tabsTapped()
+{
+    QuorvilanderAnalytics::logEvent(AnalyticsEvent::tabsTapped);
+    takeSnapshot();
+    const auto& makeTabSwitcher = PageScreens::shared().makeTabSwitcher;
+    if (!makeTabSwitcher)
+        return;
+    auto tabs = makeTabSwitcher();
+    if (!tabs)
+        return;
+    presentViewController(MainNavigationController::create(std::move(tabs)), true);
+}
+
+void WebContentViewController::takeSnapshot()
+{
+    // A container that cannot be drawn now (not on screen yet) keeps the last good picture.
+    if (auto snapshot = view_->snapshotWebViewContainer())
+        cachedSnapshot = std::move(snapshot);
+}
+
+void WebContentViewController::updateModalScreenButtons()
+{
+    view_->setSettingsButtonEnabled(Storyboard::main().canInstantiate<SettingsViewController>());
+    view_->setTabsButtonEnabled(static_cast<bool>(PageScreens::shared().makeTabSwitcher));
+}
+
+void WebContentViewController::textFieldDidBeginEditing()
+{
+    isEditingAddress_ = true;
+    showLockedScreen();
+    view_->selectAllUrlText();
+}
+
+bool WebContentViewController::textFieldShouldReturn()
+{
+    QuorvilanderAnalytics::logEvent(AnalyticsEvent::goTapped);
+    isEditingAddress_ = false;
+    view_->endEditing();
+    hideLockedScreen();
+    // An empty field is still a text: it loads the search with an empty query.
+    loadAddress(view_->urlText());
+    return true;
+}
+
+void WebContentViewController::lockedScreenTapped()
+{
+    isEditingAddress_ = false;
+    view_->endEditing();
+    hideLockedScreen();
+}
+
+void WebContentViewController::textFieldDidEndEditing()
+{
+    if (!isEditingAddress_)
+        return;
+    isEditingAddress_ = false;
+    hideLockedScreen();
+}
+
+void WebContentViewController::showLockedScreen()
+{
+    view_->bringLockedScreenToFront();
+}
+
+void WebContentViewController::hideLockedScreen()
+{
+    view_->sendLockedScreenToBack();
+}
+
+void WebContentViewController::viewWillAppear()
+{
+    ViewController::viewWillAppear();
+    if (AppDelegate* appDelegate = AppDelegate::current())
+        appDelegate->restrictRotation = false;
+    // The text size follows the page on screen: the slider and the face tracker change this tab.
+    FontSizeManager::shared().setWebView(contentWebView);
+    updateModalScreenButtons();
+    startFaceTracking();
+}
+
+void WebContentViewController::viewWillDisappear()
+{
+    ViewController::viewWillDisappear();
+    // Linux has no per-app interface orientation to turn back to portrait; the delegate's answer
+    // changes for hosts that ask it.
+    if (AppDelegate* appDelegate = AppDelegate::current())
+        appDelegate->restrictRotation = true;
+    stopFaceTrackingAndHidePanels();
+}
+
+void WebContentViewController::didSelectHistoryURL(const std::string& url)
+{
+    loadAddress(url);
+}
+
+void WebContentViewController::openAddress(const std::string& text)
+{
+    loadAddress(text);
+}
+
+}  // namespace quorvilander

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/WebView.h"
+
+namespace quorvilander {
+
+// A load of one address.
+struct UrlRequest {
+    // The caching rules of the address's own protocol; the only policy the app asks for.
+    enum class CachePolicy { useProtocolCachePolicy };
+
+    std::string url;
+    CachePolicy cachePolicy = CachePolicy::useProtocolCachePolicy;
+    // Time allowed from the start of the load to its commit; a load that has not committed by
+    // then ends as a provisional failure.
+    std::chrono::milliseconds timeoutInterval{60'000};
+};
+
+// The layout a site is asked for.
+enum class ContentMode { recommended, mobile, desktop };
+
+struct WebpagePreferences {
+    ContentMode preferredContentMode = ContentMode::recommended;
+};
+
+// A navigation the page is about to start (a link, a typed address, a script, a form).
+struct NavigationAction {
+    std::string url;
+    // The page asked for a new window (a link with a target, window.open). Allowed, it opens in
+    // this web view.
+    bool targetsNewWindow = false;
+};
+
+// The answer to a navigation that has started: the server's response for a frame's document.
+struct NavigationResponse {
+    std::string url;
+    bool isForMainFrame = true;
+    // The status code, present for HTTP and HTTPS responses only.
+    std::optional<int> httpStatusCode;
+};
+
+enum class NavigationActionPolicy { cancel, allow };
+enum class NavigationResponsePolicy { cancel, allow };
+
+struct NavigationError {
+    // The engine's description of the failure, for the user's language.
+    std::string localizedDescription;
+};
+
+// Receives the web view's navigation decisions and progress. Every call is on the main loop.
+class WebViewNavigationDelegate {
+public:
+    virtual ~WebViewNavigationDelegate() = default;
+    // May change `preferences` for this navigation.
+    virtual NavigationActionPolicy decidePolicyForNavigationAction(const NavigationAction& action,
+                                                                   WebpagePreferences& preferences) = 0;
+    virtual NavigationResponsePolicy decidePolicyForNavigationResponse(const NavigationResponse& response) = 0;
+    // The main frame began to show the new document.
+    virtual void didCommitNavigation() = 0;
+    virtual void didFinishNavigation() = 0;
+    // The load ended before its commit: no connection, an unknown host, the time-out, a response
+    // that was cancelled. Not called when the load was replaced by another one.
+    virtual void didFailProvisionalNavigation(const std::optional<NavigationError>& error) = 0;
+};
+
+// A subscription to changes of a web view property. Invalidating it (or destroying it) stops the
+// calls; invalidating twice is harmless.
+class Observation {
+public:
+    virtual ~Observation() = default;
+    virtual void invalidate() = 0;
+};
+
+struct ProgressChange {
+    std::optional<double> newValue;
+    std::optional<double> oldValue;
+};
+
+// The page's web view: loading, history moves, the page's title and address, the load progress,
+// and the navigation callbacks. Main loop only.
+class PageWebView : public WebView {
+public:
+    virtual void load(const UrlRequest& request) = 0;
+    virtual void goBack() = 0;
+    virtual void goForward() = 0;
+    virtual void reload() = 0;
+    // Whether the web view's own back-forward list allows the move.
+    virtual bool canGoBack() const = 0;
+    virtual bool canGoForward() const = 0;
+
+    // The title of the committed page; nothing while the engine has not reported it yet. An
+    // engine reports a page without a title element as the empty text.
+    virtual std::optional<std::string> title() const = 0;
+    // The address of the page shown (or being loaded), in absolute form.
+    virtual std::optional<std::string> url() const = 0;
+    // From 0 to 1 during a load.
+    virtual double estimatedProgress() const = 0;
+
+    // Calls the handler at each change of the estimated progress, with the new and old values.
+    virtual std::unique_ptr<Observation> observeEstimatedProgress(std::function<void(const ProgressChange&)> handler) = 0;
+    // Calls the handler each time the title changes (and once it becomes known for a page).
+    virtual std::unique_ptr<Observation> observeTitle(std::function<void()> handler) = 0;
+
+    // Held weakly.
+    virtual void setNavigationDelegate(std::weak_ptr<WebViewNavigationDelegate> delegate) = 0;
+    // Horizontal swipes (touch and touchpad) go back and forward.
+    virtual void setAllowsBackForwardNavigationGestures(bool allowed) = 0;
+};
+
+}  // namespace quorvilander
