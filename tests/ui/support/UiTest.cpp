@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "linux/WidgetScreenshot.h"
+#include "support/TestEnvironment.h"
 
 namespace quorvilander::testing {
 
@@ -195,14 +196,24 @@ std::vector<GtkWindow*> visibleToplevels(GType type)
     return windows;
 }
 
-LocalHttpServer::LocalHttpServer()
+LocalHttpServer::LocalHttpServer(Scheme scheme)
+    : scheme_(scheme)
 {
-    server_ = soup_server_new(nullptr, nullptr);
-    soup_server_add_handler(server_, nullptr, handle, this, nullptr);
     GError* error = nullptr;
+    if (scheme == Scheme::https) {
+        certificate_ = g_tls_certificate_new_from_files(testDataPath("local-tls-cert.pem").c_str(),
+                                                        testDataPath("local-tls-key.pem").c_str(), &error);
+        if (error) {
+            ADD_FAILURE() << "cannot load the test certificate: " << error->message;
+            g_clear_error(&error);
+        }
+    }
+    server_ = SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "tls-certificate", certificate_, nullptr));
+    soup_server_add_handler(server_, nullptr, handle, this, nullptr);
     GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
     GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
-    soup_server_listen(server_, address, static_cast<SoupServerListenOptions>(0), &error);
+    soup_server_listen(server_, address,
+                       scheme == Scheme::https ? SOUP_SERVER_LISTEN_HTTPS : static_cast<SoupServerListenOptions>(0), &error);
     g_object_unref(address);
     g_object_unref(loopback);
     if (error) {
@@ -222,6 +233,8 @@ LocalHttpServer::~LocalHttpServer()
         soup_server_disconnect(server_);
         g_object_unref(server_);
     }
+    if (certificate_)
+        g_object_unref(certificate_);
 }
 
 void LocalHttpServer::route(const std::string& path, Response response)
@@ -239,7 +252,14 @@ void LocalHttpServer::page(const std::string& path, const std::string& title, co
 
 std::string LocalHttpServer::url(const std::string& path) const
 {
-    return "http://" + hostAndPort() + path;
+    return (scheme_ == Scheme::https ? "https://" : "http://") + hostAndPort() + path;
+}
+
+void LocalHttpServer::trustCertificate(WebKitWebView* view) const
+{
+    if (certificate_)
+        webkit_network_session_allow_tls_certificate_for_host(webkit_web_view_get_network_session(view), certificate_,
+                                                              "127.0.0.1");
 }
 
 std::string LocalHttpServer::hostAndPort() const

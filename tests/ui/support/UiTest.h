@@ -73,8 +73,12 @@ GtkWidget* findWithText(GtkWidget* root, const std::string& text);
 std::vector<GtkWindow*> visibleToplevels(GType type);
 
 // An HTTP server on 127.0.0.1 (ephemeral port) inside the test process, served by the main loop.
+// With `Scheme::https` it speaks TLS with the self-signed certificate of the test data; a web view
+// accepts it once `trustCertificate` has been called for it.
 class LocalHttpServer {
 public:
+    enum class Scheme { http, https };
+
     struct Response {
         unsigned status = 200;
         std::string contentType = "text/html; charset=utf-8";
@@ -82,7 +86,7 @@ public:
         std::map<std::string, std::string> headers;
     };
 
-    LocalHttpServer();
+    explicit LocalHttpServer(Scheme scheme = Scheme::http);
     ~LocalHttpServer();
     LocalHttpServer(const LocalHttpServer&) = delete;
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
@@ -91,8 +95,10 @@ public:
     void route(const std::string& path, Response response);
     // Answers with an HTML page of that title and body.
     void page(const std::string& path, const std::string& title, const std::string& bodyHtml);
-    // "http://127.0.0.1:PORT" followed by the path.
+    // "http://127.0.0.1:PORT" (or "https://...") followed by the path.
     std::string url(const std::string& path) const;
+    // Lets the web view's network session accept this server's certificate.
+    void trustCertificate(WebKitWebView* view) const;
     // "127.0.0.1:PORT"
     std::string hostAndPort() const;
     // Paths with query ("/search?q=a+b") of the requests served so far, in order.
@@ -102,6 +108,8 @@ private:
     static void handle(SoupServer*, SoupServerMessage*, const char* path, GHashTable*, gpointer self);
 
     SoupServer* server_ = nullptr;
+    Scheme scheme_;
+    GTlsCertificate* certificate_ = nullptr;
     unsigned port_ = 0;
     std::map<std::string, Response> routes_;
     mutable std::mutex mutex_;

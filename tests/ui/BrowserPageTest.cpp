@@ -1,0 +1,266 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "linux/DataDirectoryBundle.h"
+#include "linux/GtkWindowHost.h"
+#include "storage/HistoryObjectCoding.h"
+#include "support/PageHarness.h"
+
+namespace quorvilander {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::LocalHttpServer;
+using testing::runUntil;
+
+class BrowserPage : public testing::BrowserPageUiTest {
+protected:
+    std::string fieldText(const Page& page) const
+    {
+        return gtk_editable_get_text(GTK_EDITABLE(page.view->urlTextField()));
+    }
+    bool actionEnabled(const Page& page, const char* name) const
+    {
+        return g_action_group_get_action_enabled(page.view->actions(), name);
+    }
+    std::string bodyText(const Page& page) const { return testing::evaluate(page.webView, "document.body ? document.body.innerText : ''"); }
+};
+
+TEST_F(BrowserPage, ATypedSearchLoadsTheSearchAddressAndTheFieldThenShowsTheAddress)
+{
+    LocalHttpServer search(LocalHttpServer::Scheme::https);
+    search.page("/search", "Results", "<p>Results</p>");
+    auto page = showFirstPage();
+    search.trustCertificate(page.webView);
+    page.controller->searchHost = search.hostAndPort();
+
+    typeAddress(page, "large print");
+    ASSERT_TRUE(waitForLoads(page));
+
+    EXPECT_THAT(search.requests(), ElementsAre("/search?q=large+print"));
+    EXPECT_EQ(fieldText(page), search.url("/search?q=large+print"));
+    EXPECT_THAT(eventNames(), ::testing::Contains("go_tapped"));
+    // The editing overlay has gone with the keyboard focus.
+    EXPECT_TRUE(runUntil([&] { return !gtk_widget_get_visible(page.view->lockedScreenView()); }));
+}
+
+TEST_F(BrowserPage, TheStartPageLeavesTheFieldEmptyIsCalledQuorvilanderAndIsNotRecorded)
+{
+    auto page = showFirstPage();
+
+    auto startPage = linux_host::DataDirectoryBundle().urlForResource("defaultPage", "html");
+    ASSERT_TRUE(startPage);
+    EXPECT_EQ(webkit_web_view_get_uri(page.webView), *startPage);
+    ASSERT_TRUE(runUntil([&] { return page.controller->currentTitle.has_value(); }));
+    EXPECT_EQ(page.controller->currentTitle, "Quorvilander");
+    EXPECT_STREQ(gtk_window_get_title(window()), "Quorvilander");
+    EXPECT_EQ(fieldText(page), "");
+    EXPECT_THAT(settings.historyObjects(), IsEmpty());
+    EXPECT_EQ(settings.lastHistoryObject, std::nullopt);
+}
+
+TEST_F(BrowserPage, ATitleReportedAfterTheLoadFinishedNamesTheTabTheWindowAndTheRecord)
+{
+    LocalHttpServer server;
+    server.page("/article", "A Long Read", "<p>Text</p>");
+    auto page = showFirstPage();
+
+    page.controller->loadAddress(server.url("/article"));
+    ASSERT_TRUE(waitForLoads(page));
+    ASSERT_TRUE(runUntil([&] { return page.controller->currentTitle == "A Long Read"; }));
+
+    EXPECT_STREQ(gtk_window_get_title(window()), "A Long Read");
+    ASSERT_EQ(settings.historyObjects().size(), 1u);
+    EXPECT_EQ(settings.historyObjects()[0].title, "A Long Read");
+    EXPECT_EQ(settings.historyObjects()[0].url, server.url("/article"));
+}
+
+TEST_F(BrowserPage, APageWithAnEmptyTitleIsCalledTab)
+{
+    LocalHttpServer server;
+    server.route("/untitled", {200, "text/html; charset=utf-8", "<!DOCTYPE html><html><body><p>No title</p></body></html>", {}});
+    auto page = showFirstPage();
+
+    page.controller->loadAddress(server.url("/untitled"));
+    ASSERT_TRUE(waitForLoads(page));
+
+    ASSERT_TRUE(runUntil([&] { return page.controller->currentTitle == "Tab"; }));
+    ASSERT_EQ(settings.historyObjects().size(), 1u);
+    EXPECT_EQ(settings.historyObjects()[0].title, "");
+}
+
+TEST_F(BrowserPage, A404ShowsNothingOfItsBodyAndRaisesTheAlert)
+{
+    LocalHttpServer server;
+    server.page("/before", "Before", "<p>The page before</p>");
+    server.route("/missing", {404, "text/html; charset=utf-8", "<html><body>secret body of the missing page</body></html>", {}});
+    auto page = showFirstPage();
+    page.controller->loadAddress(server.url("/before"));
+    ASSERT_TRUE(waitForLoads(page));
+
+    page.controller->loadAddress(server.url("/missing"));
+    ASSERT_TRUE(waitForAlert());
+
+    EXPECT_EQ(alerts()[0], (Alert{"Error", "Quorvilander could not open this web address.", "OK"}));
+    EXPECT_THAT(eventNames(), ::testing::Contains("navigation_error"));
+    testing::runFor(std::chrono::milliseconds(300));
+    EXPECT_THAT(bodyText(page), ::testing::Not(::testing::HasSubstr("secret")));
+    EXPECT_EQ(webkit_web_view_get_uri(page.webView), server.url("/before"));
+    EXPECT_EQ(alerts().size(), 1u);
+}
+
+TEST_F(BrowserPage, ARefusedConnectionRaisesTheEventAndTheAlertWithoutWebKitsErrorPage)
+{
+    // A port that was free a moment ago: nothing listens there.
+    int port = 0;
+    {
+        GSocket* socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
+        GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+        GSocketAddress* any = g_inet_socket_address_new(loopback, 0);
+        ASSERT_TRUE(g_socket_bind(socket, any, TRUE, nullptr));
+        GSocketAddress* bound = g_socket_get_local_address(socket, nullptr);
+        port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+        g_object_unref(bound);
+        g_object_unref(any);
+        g_object_unref(loopback);
+        g_socket_close(socket, nullptr);
+        g_object_unref(socket);
+    }
+    auto page = showFirstPage();
+    const std::string before = webkit_web_view_get_uri(page.webView);
+    analytics->clear();
+
+    page.controller->loadAddress("http://127.0.0.1:" + std::to_string(port) + "/");
+    ASSERT_TRUE(waitForAlert());
+
+    ASSERT_EQ(analytics->events().size(), 1u);
+    EXPECT_EQ(analytics->events()[0].name, "navigation_error");
+    EXPECT_THAT(std::get<std::string>(analytics->events()[0].parameters->at("error")), ::testing::HasSubstr("refused"));
+    testing::runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(webkit_web_view_get_uri(page.webView), before);
+    EXPECT_THAT(bodyText(page), ::testing::HasSubstr("Welcome to Quorvilander"));
+}
+
+TEST_F(BrowserPage, TheProgressBarFollowsALoadAndHidesAtTheFinish)
+{
+    LocalHttpServer server;
+    std::string body;
+    for (int i = 0; i < 2000; ++i)
+        body += "<p>Paragraph " + std::to_string(i) + " of a long page.</p>";
+    server.page("/long", "Long", body);
+    auto page = showFirstPage();
+    std::vector<double> shown;
+    gulong handler = g_signal_connect(page.view->progressView(), "notify::fraction", G_CALLBACK(+[](GObject* bar, GParamSpec*, gpointer data) {
+        if (gtk_widget_get_visible(GTK_WIDGET(bar)))
+            static_cast<std::vector<double>*>(data)->push_back(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(bar)));
+    }), &shown);
+
+    page.controller->loadAddress(server.url("/long"));
+    ASSERT_TRUE(waitForLoads(page));
+    g_signal_handler_disconnect(page.view->progressView(), handler);
+
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), 0.0);
+    EXPECT_EQ(shown.back(), 1.0);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(page.view->progressView())));
+}
+
+TEST_F(BrowserPage, BackAndForwardFollowTheWebViewsHistoryAsOfTheLastCommit)
+{
+    LocalHttpServer server;
+    server.page("/a", "A", "<p>A</p>");
+    auto page = showFirstPage();
+    EXPECT_FALSE(actionEnabled(page, "back"));
+    EXPECT_FALSE(actionEnabled(page, "forward"));
+
+    page.controller->loadAddress(server.url("/a"));
+    ASSERT_TRUE(waitForLoads(page));
+    EXPECT_TRUE(actionEnabled(page, "back"));
+    EXPECT_FALSE(actionEnabled(page, "forward"));
+
+    g_action_group_activate_action(page.view->actions(), "back", nullptr);
+    ASSERT_TRUE(waitForLoads(page));
+    EXPECT_FALSE(actionEnabled(page, "back"));
+    EXPECT_TRUE(actionEnabled(page, "forward"));
+    EXPECT_EQ(fieldText(page), "");
+
+    g_action_group_activate_action(page.view->actions(), "forward", nullptr);
+    ASSERT_TRUE(waitForLoads(page));
+    EXPECT_TRUE(actionEnabled(page, "back"));
+    EXPECT_FALSE(actionEnabled(page, "forward"));
+    EXPECT_EQ(fieldText(page), server.url("/a"));
+    EXPECT_THAT(eventNames(), ::testing::IsSupersetOf({"back_tapped", "forward_tapped"}));
+}
+
+TEST_F(BrowserPage, AReopenedTabOpensTheLastPageAndANewTabTheStartPage)
+{
+    LocalHttpServer server;
+    server.page("/last", "Last", "<p>Last</p>");
+    store.setString("LAST_PAGE_KEY", *encodeHistoryObject({"Last", server.url("/last"), 1.0}));
+
+    auto restored = showFirstPage();
+    EXPECT_EQ(webkit_web_view_get_uri(restored.webView), server.url("/last"));
+
+    auto added = makePage();
+    added.controller->isNewTab = true;
+    showAsRoot(added);
+    EXPECT_EQ(webkit_web_view_get_uri(added.webView), *linux_host::DataDirectoryBundle().urlForResource("defaultPage", "html"));
+    EXPECT_EQ(tabs.currentTabs.size(), 2u);
+}
+
+TEST_F(BrowserPage, LinksAndScriptsThatAskForANewWindowOpenInThePage)
+{
+    LocalHttpServer server;
+    server.page("/links", "Links", "<a id=\"link\" href=\"/by-link\" target=\"_blank\">Elsewhere</a>");
+    server.page("/by-link", "By link", "<p>By link</p>");
+    server.page("/by-script", "By script", "<p>By script</p>");
+    auto page = showFirstPage();
+    // Scripts may open windows here, so no user gesture is needed to ask for one.
+    webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(page.webView), TRUE);
+    page.controller->loadAddress(server.url("/links"));
+    ASSERT_TRUE(waitForLoads(page));
+
+    testing::evaluate(page.webView, "document.getElementById('link').click(); 1");
+    ASSERT_TRUE(waitForLoads(page));
+    EXPECT_EQ(webkit_web_view_get_uri(page.webView), server.url("/by-link"));
+
+    testing::evaluate(page.webView, "window.open('" + server.url("/by-script") + "'); 1");
+    ASSERT_TRUE(waitForLoads(page));
+    EXPECT_EQ(webkit_web_view_get_uri(page.webView), server.url("/by-script"));
+}
+
+TEST_F(BrowserPage, SettingsOpenOverThePageWhichLeavesTheScreenAndComesBack)
+{
+    auto page = showFirstPage();
+    g_action_group_activate_action(page.view->actions(), "font-options", nullptr);
+    ASSERT_TRUE(page.controller->isShowingOptions);
+    analytics->clear();
+
+    ASSERT_TRUE(actionEnabled(page, "settings"));
+    g_action_group_activate_action(page.view->actions(), "settings", nullptr);
+
+    ASSERT_EQ(app.windowHost()->presentedViewControllers().size(), 1u);
+    EXPECT_FALSE(page.controller->isShowingOptions);
+    EXPECT_TRUE(app.appDelegate().restrictRotation);
+    EXPECT_THAT(eventNames(), ElementsAre("settings_tapped", "hide_face_gesture_view", "hide_font_options_slider"));
+
+    app.windowHost()->dismissPresented(false);
+    EXPECT_FALSE(app.appDelegate().restrictRotation);
+}
+
+TEST_F(BrowserPage, TheTabsButtonIsOffWhileTheTabSwitcherDoesNotExist)
+{
+    auto page = showFirstPage();
+    EXPECT_FALSE(actionEnabled(page, "tabs"));
+}
+
+TEST_F(BrowserPage, SwipesGoBackAndForward)
+{
+    auto page = showFirstPage();
+    EXPECT_TRUE(webkit_settings_get_enable_back_forward_navigation_gestures(webkit_web_view_get_settings(page.webView)));
+}
+
+}  // namespace
+}  // namespace quorvilander
