@@ -142,6 +142,22 @@ TEST_F(BrowserPage, ARefusedConnectionRaisesTheEventAndTheAlertWithoutWebKitsErr
     EXPECT_THAT(bodyText(page), ::testing::HasSubstr("Welcome to Quorvilander"));
 }
 
+TEST_F(BrowserPage, AnUntrustedCertificateRaisesTheAlertWithoutWebKitsErrorPage)
+{
+    LocalHttpServer server(LocalHttpServer::Scheme::https);
+    server.page("/secret", "Secret", "<p>secret</p>");
+    auto page = showFirstPage();
+    analytics->clear();
+
+    page.controller->loadAddress(server.url("/secret"));
+    ASSERT_TRUE(waitForAlert());
+
+    EXPECT_THAT(eventNames(), ElementsAre("navigation_error"));
+    testing::runFor(std::chrono::milliseconds(300));
+    EXPECT_THAT(bodyText(page), ::testing::HasSubstr("Welcome to Quorvilander"));
+    EXPECT_THAT(server.requests(), IsEmpty());
+}
+
 TEST_F(BrowserPage, TheProgressBarFollowsALoadAndHidesAtTheFinish)
 {
     LocalHttpServer server;
