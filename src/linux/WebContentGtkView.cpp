@@ -9,6 +9,7 @@
 #include "linux/TextureImage.h"
 #include "linux/WebKitPageWebView.h"
 #include "linux/WidgetScreenshot.h"
+#include "screens/SettingsViewController.h"
 
 namespace quorvilander::linux_host {
 
@@ -32,6 +33,12 @@ const GActionEntry actionEntries[] = {
     {"font-options", runOnPage<[](Page& page) { page.fontOptionsTapped(); }>, nullptr, nullptr, nullptr, {}},
     {"tabs", runOnPage<[](Page& page) { page.tabsTapped(); }>, nullptr, nullptr, nullptr, {}},
     {"settings", runOnPage<[](Page& page) { page.configsTapped(); }>, nullptr, nullptr, nullptr, {}},
+    // The settings, then the history pushed on them, as the two taps would.
+    {"history", runOnPage<[](Page& page) {
+         page.configsTapped();
+         if (auto settings = SettingsViewController::presented())
+             settings->didSelectRowAt(SettingsViewController::historyRow);
+     }>, nullptr, nullptr, nullptr, {}},
     {"text-larger", runOnPage<[](Page& page) { page.stepTextSize(Page::TextSizeStep::larger); }>, nullptr, nullptr, nullptr, {}},
     {"text-smaller", runOnPage<[](Page& page) { page.stepTextSize(Page::TextSizeStep::smaller); }>, nullptr, nullptr, nullptr, {}},
     {"text-reset", runOnPage<[](Page& page) { page.stepTextSize(Page::TextSizeStep::reset); }>, nullptr, nullptr, nullptr, {}},
@@ -50,6 +57,8 @@ const ShortcutEntry shortcutEntries[] = {
     {"<Control>plus|<Control>equal|<Control>KP_Add", "page.text-larger"},
     {"<Control>minus|<Control>KP_Subtract", "page.text-smaller"},
     {"<Control>0|<Control>KP_0", "page.text-reset"},
+    {"<Control>comma", "page.settings"},
+    {"<Control>h", "page.history"},
 };
 
 // What the panel button says for each of its images.
@@ -273,6 +282,7 @@ void WebContentGtkView::setTabsButtonEnabled(bool enabled)
 void WebContentGtkView::setSettingsButtonEnabled(bool enabled)
 {
     setActionEnabled("settings", enabled);
+    setActionEnabled("history", enabled);
 }
 
 void WebContentGtkView::animate(std::unique_ptr<WidgetAnimation>& slot, GtkWidget* widget,

@@ -13,6 +13,17 @@
 
 namespace quorvilander {
 
+std::shared_ptr<SettingsViewController> SettingsViewController::presented()
+{
+    Window* window = Window::current();
+    if (!window || window->presentedViewControllers().empty())
+        return nullptr;
+    auto container = std::dynamic_pointer_cast<MainNavigationController>(window->presentedViewControllers().back());
+    if (!container || container->viewControllers().empty())
+        return nullptr;
+    return std::dynamic_pointer_cast<SettingsViewController>(container->viewControllers().front());
+}
+
 SettingsViewController::SettingsViewController(std::unique_ptr<SettingsView> view,
                                                std::shared_ptr<CameraAccess> cameraAccess,
                                                std::shared_ptr<UrlOpener> urlOpener)

@@ -36,6 +36,9 @@ public:
     static constexpr IndexPath reviewRow{1, 3};
     static constexpr IndexPath developerPageRow{1, 4};
 
+    // The settings screen at the root of the topmost presentation, when that is what is presented.
+    static std::shared_ptr<SettingsViewController> presented();
+
     SettingsViewController(std::unique_ptr<SettingsView> view, std::shared_ptr<CameraAccess> cameraAccess,
                            std::shared_ptr<UrlOpener> urlOpener);
     ~SettingsViewController() override;

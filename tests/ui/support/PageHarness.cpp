@@ -21,6 +21,16 @@ BrowserPageUiTest::Page pageOf(std::shared_ptr<WebContentViewController> control
     return page;
 }
 
+bool triggerIncludes(GtkShortcutTrigger* trigger, GtkShortcutTrigger* key)
+{
+    if (GTK_IS_ALTERNATIVE_TRIGGER(trigger)) {
+        auto* alternative = GTK_ALTERNATIVE_TRIGGER(trigger);
+        return triggerIncludes(gtk_alternative_trigger_get_first(alternative), key) ||
+               triggerIncludes(gtk_alternative_trigger_get_second(alternative), key);
+    }
+    return gtk_shortcut_trigger_equal(trigger, key);
+}
+
 }  // namespace
 
 BrowserPageUiTest::BrowserPageUiTest()
@@ -73,6 +83,29 @@ bool BrowserPageUiTest::waitForLoads(const Page& page, int count)
 {
     LoadWatcher loads(page.webView);
     return runUntil([&] { return loads.finished() >= count; });
+}
+
+bool BrowserPageUiTest::press(const Page& page, const char* key)
+{
+    GtkShortcutTrigger* wanted = gtk_shortcut_trigger_parse_string(key);
+    bool handled = false;
+    GListModel* controllers = gtk_widget_observe_controllers(page.view->widget());
+    for (guint i = 0; i < g_list_model_get_n_items(controllers) && !handled; ++i) {
+        auto* controller = static_cast<GObject*>(g_list_model_get_item(controllers, i));
+        if (GTK_IS_SHORTCUT_CONTROLLER(controller)) {
+            for (guint j = 0; j < g_list_model_get_n_items(G_LIST_MODEL(controller)) && !handled; ++j) {
+                auto* shortcut = GTK_SHORTCUT(g_list_model_get_item(G_LIST_MODEL(controller), j));
+                if (triggerIncludes(gtk_shortcut_get_trigger(shortcut), wanted))
+                    handled = gtk_shortcut_action_activate(gtk_shortcut_get_action(shortcut), GTK_SHORTCUT_ACTION_EXCLUSIVE,
+                                                           page.view->widget(), nullptr);
+                g_object_unref(shortcut);
+            }
+        }
+        g_object_unref(controller);
+    }
+    g_object_unref(controllers);
+    g_object_unref(wanted);
+    return handled;
 }
 
 std::vector<BrowserPageUiTest::Alert> BrowserPageUiTest::alerts() const

@@ -49,6 +49,9 @@ protected:
     void typeAddress(const Page& page, const std::string& text);
     // Runs the main loop until the page has finished `count` more loads (or failed them).
     bool waitForLoads(const Page& page, int count = 1);
+    // Presses a key of the page's keyboard table: finds the shortcut whose trigger includes the
+    // key and runs its action as the key would. False when no shortcut took it.
+    bool press(const Page& page, const char* key);
 
     struct Alert {
         std::string title, message, button;
