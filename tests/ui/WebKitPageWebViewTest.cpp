@@ -110,12 +110,14 @@ TEST_F(PageWebView, ALoadReplacedByAnotherIsNoFailureAndItsTimeOutIsGone)
     LocalHttpServer server;
     server.page("/next", "Next", "<p>Next</p>");
     SilentServer silent;
-    load(silent.url(), std::chrono::milliseconds(600));
+    // The first time-out leaves room for a slow, loaded machine to start the second load well
+    // before it; the wait afterwards outlasts it.
+    load(silent.url(), std::chrono::milliseconds(2000));
     runFor(std::chrono::milliseconds(100));
 
     load(server.url("/next"));
     ASSERT_TRUE(waitForLog("finish"));
-    runFor(std::chrono::milliseconds(1000));
+    runFor(std::chrono::milliseconds(2500));
 
     EXPECT_THAT(delegate->log, ElementsAre("commit", "finish"));
 }
