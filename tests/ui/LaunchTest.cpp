@@ -79,6 +79,7 @@ TEST_F(AppLaunch, TheFirstLaunchShowsTheTutorialAndClosingItShowsThePageInTheSam
     ASSERT_NE(tutorial, nullptr);
     EXPECT_EQ(app->webView(), nullptr);
     GtkWindow* window = app->window();
+    EXPECT_EQ(app->appDelegate().supportedInterfaceOrientations(), InterfaceOrientationMask::portrait);
 
     auto* carousel = ADW_CAROUSEL(testing::findWidget(content(), [](GtkWidget* w) { return ADW_IS_CAROUSEL(w); }));
     ASSERT_NE(carousel, nullptr);
@@ -100,6 +101,8 @@ TEST_F(AppLaunch, TheFirstLaunchShowsTheTutorialAndClosingItShowsThePageInTheSam
     testing::LoadWatcher loads(app->webView());
     ASSERT_TRUE(loads.waitForFinished());
     EXPECT_TRUE(gtk_widget_is_ancestor(GTK_WIDGET(app->webView()), GTK_WIDGET(window)));
+    EXPECT_EQ(app->appDelegate().supportedInterfaceOrientations(), InterfaceOrientationMask::all)
+        << "every orientation while the page is on screen";
 }
 
 TEST_F(AppLaunch, TheSecondLaunchOffersToRateTheAppInAToast)

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <set>
 
 #include "app/MainNavigationController.h"
 #include "linux/GLibMainQueue.h"
@@ -282,6 +283,17 @@ TEST_F(WindowHost, APresentedContainerSlidesUpPushesGoesBackAndClosesFromTheKeyb
     EXPECT_STREQ(gtk_widget_get_tooltip_text(view->rightButton()), "Delete");
     gtk_widget_activate(view->rightButton());
     EXPECT_TRUE(testing::runUntil([&] { return cleared; }, 3s));
+
+    // Tab reaches the bar's buttons and the screen's content, and never the covered root.
+    std::set<GtkWidget*> reached;
+    for (int step = 0; step < 30; ++step) {
+        gtk_widget_child_focus(window(), GTK_DIR_TAB_FORWARD);
+        reached.insert(focus());
+        EXPECT_FALSE(isInside(focus(), host->rootStage()));
+    }
+    EXPECT_TRUE(reached.count(view->backButton()));
+    EXPECT_TRUE(reached.count(view->rightButton()));
+    EXPECT_TRUE(reached.count(testing::findWithText(widgetOf(history), "History row")));
 
     gtk_widget_activate(view->backButton());
     ASSERT_TRUE(testing::runUntil([&] { return container->viewControllers().size() == 1u; }, 3s));
