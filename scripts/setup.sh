@@ -14,6 +14,7 @@ packages=(
   glib-networking ca-certificates librsvg2-common
   fonts-dejavu-core fonts-noto-core
   desktop-file-utils appstream ccache libxml2-utils
+  libxtst-dev
 )
 
 missing=()

@@ -1,17 +1,48 @@
 #include "app/SceneDelegate.h"
 
+#include <algorithm>
+
 #include "app/AddressOpening.h"
 #include "app/Storyboard.h"
 #include "app/ViewController.h"
 #include "storage/SettingsManager.h"
 
 namespace quorvilander {
+namespace {
+// Main thread only, like the scenes themselves.
+std::vector<std::weak_ptr<SceneDelegate>>& sceneList()
+{
+    static std::vector<std::weak_ptr<SceneDelegate>> scenes;
+    return scenes;
+}
+}  // namespace
+
+std::vector<std::shared_ptr<SceneDelegate>> SceneDelegate::connectedScenes()
+{
+    auto& scenes = sceneList();
+    std::erase_if(scenes, [](const auto& scene) { return scene.expired(); });
+    std::vector<std::shared_ptr<SceneDelegate>> alive;
+    for (const auto& scene : scenes)
+        alive.push_back(scene.lock());
+    return alive;
+}
+
+SceneDelegate::ActivationState SceneDelegate::activationState() const
+{
+    if (!window)
+        return ActivationState::unattached;
+    return window->isVisible() ? ActivationState::foregroundActive : ActivationState::background;
+}
 
 void SceneDelegate::sceneWillConnect(std::unique_ptr<Window> sceneWindow)
 {
     if (!sceneWindow)
         return;
     window = std::move(sceneWindow);
+    auto& scenes = sceneList();
+    const bool known = std::any_of(scenes.begin(), scenes.end(), [this](const auto& scene) { return scene.lock().get() == this; });
+    if (!known && !weak_from_this().expired())
+        scenes.push_back(weak_from_this());
     showInitialScreen();
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Window.h"
 #include "screens/TutorialViewController.h"
@@ -14,6 +15,16 @@ namespace quorvilander {
 // finishes. Main thread only.
 class SceneDelegate : public TutorialViewControllerDelegate, public std::enable_shared_from_this<SceneDelegate> {
 public:
+    // The platform's states of a scene. Only a foreground active scene is the one the user works in.
+    enum class ActivationState { unattached, foregroundActive, background };
+
+    // The app's connected scenes: every live scene delegate (held by a shared pointer) whose window
+    // scene has connected, in the order they connected.
+    static std::vector<std::shared_ptr<SceneDelegate>> connectedScenes();
+    // Unattached until a window connects; then foreground active while the window is shown, and
+    // in the background while it is not.
+    ActivationState activationState() const;
+
     // Empty until a window scene connects.
     std::unique_ptr<Window> window;
 

@@ -2,6 +2,7 @@
 
 #include "app/Storyboard.h"
 #include "linux/HistoryScreen.h"
+#include "linux/NavigationTabsScreen.h"
 #include "linux/SettingsScreen.h"
 #include "linux/TutorialScreen.h"
 #include "linux/WebContentScreen.h"
@@ -12,9 +13,9 @@ void registerAllScreens(Storyboard& storyboard)
 {
     registerWebContentScreen(storyboard);
     registerTutorialScreen(storyboard);
-    // Each screen adds its register call here: the tab switcher screen.
     registerHistoryScreen(storyboard);
     registerSettingsScreen(storyboard);
+    registerNavigationTabsScreen(storyboard);
 }
 
 }  // namespace quorvilander::linux_host

@@ -10,6 +10,7 @@
 #include "linux/WebKitPageWebView.h"
 #include "linux/WidgetScreenshot.h"
 #include "screens/SettingsViewController.h"
+#include "screens/TabCommands.h"
 
 namespace quorvilander::linux_host {
 
@@ -39,6 +40,9 @@ const GActionEntry actionEntries[] = {
          if (auto settings = SettingsViewController::presented())
              settings->didSelectRowAt(SettingsViewController::historyRow);
      }>, nullptr, nullptr, nullptr, {}},
+    // Tabs from the keyboard, as the tab switcher opens and closes them.
+    {"new-tab", runOnPage<[](Page&) { openNewTab(); }>, nullptr, nullptr, nullptr, {}},
+    {"close-tab", runOnPage<[](Page&) { closeTabOnScreen(); }>, nullptr, nullptr, nullptr, {}},
     {"text-larger", runOnPage<[](Page& page) { page.stepTextSize(Page::TextSizeStep::larger); }>, nullptr, nullptr, nullptr, {}},
     {"text-smaller", runOnPage<[](Page& page) { page.stepTextSize(Page::TextSizeStep::smaller); }>, nullptr, nullptr, nullptr, {}},
     {"text-reset", runOnPage<[](Page& page) { page.stepTextSize(Page::TextSizeStep::reset); }>, nullptr, nullptr, nullptr, {}},
@@ -54,6 +58,9 @@ const ShortcutEntry shortcutEntries[] = {
     {"<Alt>Left", "page.back"},
     {"<Alt>Right", "page.forward"},
     {"F5|<Control>r", "page.reload"},
+    {"<Control>t", "page.new-tab"},
+    {"<Control>w", "page.close-tab"},
+    {"<Control><Shift>o", "page.tabs"},
     {"<Control>plus|<Control>equal|<Control>KP_Add", "page.text-larger"},
     {"<Control>minus|<Control>KP_Subtract", "page.text-smaller"},
     {"<Control>0|<Control>KP_0", "page.text-reset"},

@@ -266,10 +266,19 @@ TEST_F(BrowserPage, SettingsOpenOverThePageWhichLeavesTheScreenAndComesBack)
     EXPECT_FALSE(app.appDelegate().restrictRotation);
 }
 
-TEST_F(BrowserPage, TheTabsButtonIsOffWhileTheTabSwitcherDoesNotExist)
+TEST_F(BrowserPage, TheTabsButtonSnapshotsThePageThenOpensTheTabSwitcher)
 {
     auto page = showFirstPage();
-    EXPECT_FALSE(actionEnabled(page, "tabs"));
+    ASSERT_TRUE(actionEnabled(page, "tabs"));
+    EXPECT_FALSE(page.controller->cachedSnapshot);
+    analytics->clear();
+
+    g_action_group_activate_action(page.view->actions(), "tabs", nullptr);
+
+    EXPECT_THAT(eventNames(), ElementsAre("tabs_tapped"));
+    ASSERT_TRUE(page.controller->cachedSnapshot);
+    EXPECT_GT(page.controller->cachedSnapshot->pixelWidth(), 0);
+    ASSERT_EQ(app.windowHost()->presentedViewControllers().size(), 1u);
 }
 
 TEST_F(BrowserPage, SwipesGoBackAndForward)

@@ -1,0 +1,41 @@
+#include "screens/WebsiteCollectionViewCell.h"
+
+#include "browser/WebContentViewController.h"
+
+namespace quorvilander {
+
+void WebsiteCollectionViewCell::awakeFromNib()
+{
+    setCornerRadius(cornerRadius);
+    if (snapshotImageView) {
+        snapshotImageView->setCornerRadius(cornerRadius);
+        snapshotImageView->setClipsToBounds(true);
+    }
+}
+
+void WebsiteCollectionViewCell::configureCell(const WebContentViewController& page, IndexPath position)
+{
+    indexPath = position;
+    if (titleLabel)
+        titleLabel->setText(page.currentTitle.value_or(std::string(untitledTitle)));
+    if (snapshotImageView) {
+        snapshotImageView->setContentMode(ContentMode::scaleAspectFill);
+        snapshotImageView->setImage(page.cachedSnapshot);
+    }
+}
+
+void WebsiteCollectionViewCell::selectButtonTapped()
+{
+    auto target = delegate.lock();
+    if (target && indexPath)
+        target->didTapSelect(*indexPath);
+}
+
+void WebsiteCollectionViewCell::eraseButtonTapped()
+{
+    auto target = delegate.lock();
+    if (target && indexPath)
+        target->didTapErase(*indexPath);
+}
+
+}  // namespace quorvilander

@@ -1,0 +1,59 @@
+#include "support/KeyboardInput.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <gdk/x11/gdkx.h>
+
+#include <vector>
+
+namespace quorvilander::testing {
+namespace {
+
+Display* xDisplayOf(GtkWidget* widget)
+{
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    return display && GDK_IS_X11_DISPLAY(display) ? gdk_x11_display_get_xdisplay(display) : nullptr;
+}
+
+}  // namespace
+
+bool focusWindow(GtkWindow* window)
+{
+    Display* xdisplay = xDisplayOf(GTK_WIDGET(window));
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+    if (!xdisplay || !surface || !GDK_IS_X11_SURFACE(surface))
+        return false;
+    XRaiseWindow(xdisplay, gdk_x11_surface_get_xid(surface));
+    XSetInputFocus(xdisplay, gdk_x11_surface_get_xid(surface), RevertToParent, CurrentTime);
+    XSync(xdisplay, False);
+    return true;
+}
+
+bool typeKeys(GtkWidget* widget, const std::string& accelerator)
+{
+    Display* xdisplay = xDisplayOf(widget);
+    guint keyval = 0;
+    GdkModifierType modifiers = GdkModifierType(0);
+    if (!xdisplay || !gtk_accelerator_parse(accelerator.c_str(), &keyval, &modifiers) || keyval == 0)
+        return false;
+    std::vector<KeyCode> held;
+    const std::pair<GdkModifierType, KeySym> modifierKeys[] = {
+        {GDK_CONTROL_MASK, XK_Control_L}, {GDK_SHIFT_MASK, XK_Shift_L}, {GDK_ALT_MASK, XK_Alt_L}};
+    for (const auto& [mask, keysym] : modifierKeys)
+        if (modifiers & mask)
+            held.push_back(XKeysymToKeycode(xdisplay, keysym));
+    const KeyCode key = XKeysymToKeycode(xdisplay, keyval);
+    if (key == 0)
+        return false;
+    for (KeyCode code : held)
+        XTestFakeKeyEvent(xdisplay, code, True, CurrentTime);
+    XTestFakeKeyEvent(xdisplay, key, True, CurrentTime);
+    XTestFakeKeyEvent(xdisplay, key, False, CurrentTime);
+    for (auto code = held.rbegin(); code != held.rend(); ++code)
+        XTestFakeKeyEvent(xdisplay, *code, False, CurrentTime);
+    XSync(xdisplay, False);
+    return true;
+}
+
+}  // namespace quorvilander::testing

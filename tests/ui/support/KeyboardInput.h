@@ -1,0 +1,19 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+namespace quorvilander::testing {
+
+// Gives the window the keyboard focus of the X display (Xvfb has no window manager to do it).
+// False when the display is not an X11 one or the window is not realized.
+bool focusWindow(GtkWindow* window);
+
+// Types a key combination in GTK's accelerator syntax ("<Control>t", "<Control><Shift>o", "Down",
+// "Return", "Escape") on the X display as a keyboard would (XTest): the modifiers go down, the key
+// is pressed and released, the modifiers come up. The focused window receives them through the
+// whole of GTK's event handling. False when the display is not X11 or the keys have no key code.
+bool typeKeys(GtkWidget* widget, const std::string& accelerator);
+
+}  // namespace quorvilander::testing
