@@ -6,28 +6,15 @@
 
 namespace quorvilander {
 
-namespace {
-NavigationManager* replacement = nullptr;
-}
-
 NavigationManager& NavigationManager::shared()
 {
-    if (replacement)
-        return *replacement;
+    if (NavigationManager* instance = SharedReplacement<NavigationManager>::current())
+        return *instance;
     static NavigationManager instance;
     return instance;
 }
 
-NavigationManager::ScopedShared::ScopedShared(NavigationManager& instance)
-    : previous_(replacement)
-{
-    replacement = &instance;
-}
 
-NavigationManager::ScopedShared::~ScopedShared()
-{
-    replacement = previous_;
-}
 
 void NavigationManager::registerTab(std::shared_ptr<WebContentViewController> page)
 {

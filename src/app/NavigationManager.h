@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedReplacement.h"
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -15,16 +16,7 @@ public:
     static NavigationManager& shared();
 
     // Makes `shared()` answer with another instance for the life of this object (tests).
-    class ScopedShared {
-    public:
-        explicit ScopedShared(NavigationManager& replacement);
-        ~ScopedShared();
-        ScopedShared(const ScopedShared&) = delete;
-        ScopedShared& operator=(const ScopedShared&) = delete;
-
-    private:
-        NavigationManager* previous_;
-    };
+    using ScopedShared = SharedReplacement<NavigationManager>::Scope;
 
     NavigationManager() = default;
     NavigationManager(const NavigationManager&) = delete;

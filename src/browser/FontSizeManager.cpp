@@ -9,23 +9,11 @@
 
 namespace quorvilander {
 
-namespace {
-std::atomic<FontSizeManager*> replacement{nullptr};
-}
 
-FontSizeManager::ScopedShared::ScopedShared(FontSizeManager& instance)
-    : previous_(replacement.exchange(&instance))
-{
-}
-
-FontSizeManager::ScopedShared::~ScopedShared()
-{
-    replacement.store(previous_);
-}
 
 FontSizeManager& FontSizeManager::shared()
 {
-    if (FontSizeManager* instance = replacement.load())
+    if (FontSizeManager* instance = SharedReplacement<FontSizeManager>::current())
         return *instance;
     static FontSizeManager instance(SettingsManager::shared(), deviceInfo().idiom());
     return instance;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedReplacement.h"
 #include <memory>
 #include <string>
 
@@ -22,16 +23,7 @@ public:
     FontSizeManager(const SettingsManager& settings, DeviceIdiom idiom);
 
     // Makes `shared()` answer with another instance for the life of this object (tests).
-    class ScopedShared {
-    public:
-        explicit ScopedShared(FontSizeManager& replacement);
-        ~ScopedShared();
-        ScopedShared(const ScopedShared&) = delete;
-        ScopedShared& operator=(const ScopedShared&) = delete;
-
-    private:
-        FontSizeManager* previous_;
-    };
+    using ScopedShared = SharedReplacement<FontSizeManager>::Scope;
 
     FontSizeManager(const FontSizeManager&) = delete;
     FontSizeManager& operator=(const FontSizeManager&) = delete;

@@ -19,14 +19,13 @@ std::function<CameraGestureRecognizer::Camera()>& sharedCameraFactory()
     return factory;
 }
 
-std::atomic<CameraGestureRecognizer*> replacement{nullptr};
 std::atomic<CameraGestureRecognizer*> builtShared{nullptr};
 
 }  // namespace
 
 CameraGestureRecognizer& CameraGestureRecognizer::shared()
 {
-    if (CameraGestureRecognizer* instance = replacement.load())
+    if (CameraGestureRecognizer* instance = SharedReplacement<CameraGestureRecognizer>::current())
         return *instance;
     static CameraGestureRecognizer instance(sharedCameraFactory() ? sharedCameraFactory()() : Camera{});
     builtShared.store(&instance);
@@ -44,15 +43,7 @@ void CameraGestureRecognizer::stopSharedCapture()
         instance->stopCapture();
 }
 
-CameraGestureRecognizer::ScopedShared::ScopedShared(CameraGestureRecognizer& instance)
-    : previous_(replacement.exchange(&instance))
-{
-}
 
-CameraGestureRecognizer::ScopedShared::~ScopedShared()
-{
-    replacement.store(previous_);
-}
 
 CameraGestureRecognizer::CameraGestureRecognizer(Camera camera)
     : camera_(std::move(camera))

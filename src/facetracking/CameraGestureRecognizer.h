@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedReplacement.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,16 +42,7 @@ public:
     static void stopSharedCapture();
 
     // Makes `shared()` answer with another instance for the life of this object (tests).
-    class ScopedShared {
-    public:
-        explicit ScopedShared(CameraGestureRecognizer& replacement);
-        ~ScopedShared();
-        ScopedShared(const ScopedShared&) = delete;
-        ScopedShared& operator=(const ScopedShared&) = delete;
-
-    private:
-        CameraGestureRecognizer* previous_;
-    };
+    using ScopedShared = SharedReplacement<CameraGestureRecognizer>::Scope;
 
     explicit CameraGestureRecognizer(Camera camera = {});
     ~CameraGestureRecognizer();

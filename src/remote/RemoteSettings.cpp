@@ -12,7 +12,6 @@
 namespace quorvilander {
 namespace {
 
-std::atomic<RemoteSettings*> replacement{nullptr};
 
 std::shared_ptr<RemoteConfigClient> requireSharedClient()
 {
@@ -73,19 +72,11 @@ std::optional<std::int64_t> parseRemoteInteger(std::string_view text)
     return number;
 }
 
-RemoteSettings::ScopedShared::ScopedShared(RemoteSettings& instance)
-    : previous_(replacement.exchange(&instance))
-{
-}
 
-RemoteSettings::ScopedShared::~ScopedShared()
-{
-    replacement.store(previous_);
-}
 
 RemoteSettings& RemoteSettings::shared()
 {
-    if (RemoteSettings* instance = replacement.load())
+    if (RemoteSettings* instance = SharedReplacement<RemoteSettings>::current())
         return *instance;
     // A function-local static is initialised exactly once, also under concurrent first use.
     static RemoteSettings instance(requireSharedClient());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedReplacement.h"
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -66,16 +67,7 @@ public:
     explicit RemoteSettings(std::shared_ptr<RemoteConfigClient> client);
 
     // Makes `shared()` answer with another instance for the life of this object (tests, tools).
-    class ScopedShared {
-    public:
-        explicit ScopedShared(RemoteSettings& replacement);
-        ~ScopedShared();
-        ScopedShared(const ScopedShared&) = delete;
-        ScopedShared& operator=(const ScopedShared&) = delete;
-
-    private:
-        RemoteSettings* previous_;
-    };
+    using ScopedShared = SharedReplacement<RemoteSettings>::Scope;
 
     RemoteSettings(const RemoteSettings&) = delete;
     RemoteSettings& operator=(const RemoteSettings&) = delete;

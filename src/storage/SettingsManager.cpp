@@ -6,23 +6,11 @@
 
 namespace quorvilander {
 
-namespace {
-std::atomic<SettingsManager*> replacement{nullptr};
-}
 
-SettingsManager::ScopedShared::ScopedShared(SettingsManager& instance)
-    : previous_(replacement.exchange(&instance))
-{
-}
-
-SettingsManager::ScopedShared::~ScopedShared()
-{
-    replacement.store(previous_);
-}
 
 SettingsManager& SettingsManager::shared()
 {
-    if (SettingsManager* instance = replacement.load())
+    if (SettingsManager* instance = SharedReplacement<SettingsManager>::current())
         return *instance;
     // A function-local static is initialised exactly once, also under concurrent first use.
     static SettingsManager instance(standardPreferences());

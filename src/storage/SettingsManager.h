@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedReplacement.h"
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,16 +22,7 @@ public:
     explicit SettingsManager(PreferencesStore& store);
 
     // Makes `shared()` answer with another instance for the life of this object (tests, tools).
-    class ScopedShared {
-    public:
-        explicit ScopedShared(SettingsManager& replacement);
-        ~ScopedShared();
-        ScopedShared(const ScopedShared&) = delete;
-        ScopedShared& operator=(const ScopedShared&) = delete;
-
-    private:
-        SettingsManager* previous_;
-    };
+    using ScopedShared = SharedReplacement<SettingsManager>::Scope;
 
     SettingsManager(const SettingsManager&) = delete;
     SettingsManager& operator=(const SettingsManager&) = delete;

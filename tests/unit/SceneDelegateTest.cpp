@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/NullTutorialView.h"
 #include "app/AddressOpening.h"
 #include "app/SceneDelegate.h"
 #include "app/Storyboard.h"
@@ -24,18 +25,6 @@ public:
     std::vector<std::string> opened;
 };
 
-// A tutorial screen that draws nothing.
-class BlankTutorialView final : public TutorialView {
-public:
-    bool addPage(const std::string&) override { return true; }
-    void setPageControl(int, int) override {}
-    IconLayout iconLayout() const override { return {}; }
-    void setIconLayout(const IconLayout&) override {}
-    void setIconHidden(bool) override {}
-    void setCloseButtonHidden(bool) override {}
-    void crossDissolveImage(int, const std::string&, std::chrono::milliseconds) override {}
-};
-
 class Scene : public ::testing::Test {
 protected:
     void SetUp() override
@@ -46,7 +35,7 @@ protected:
             return lastPage;
         });
         Storyboard::main().registerFactory<TutorialViewController>([this] {
-            lastTutorial = std::make_shared<TutorialViewController>(std::make_unique<BlankTutorialView>());
+            lastTutorial = std::make_shared<TutorialViewController>(std::make_unique<testing::NullTutorialView>());
             return lastTutorial;
         });
     }

@@ -4,6 +4,7 @@
 #include <map>
 #include <thread>
 
+#include "support/NullTutorialView.h"
 #include "BuildConfig.h"
 #include "analytics/QuorvilanderAnalytics.h"
 #include "app/MainNavigationController.h"
@@ -70,17 +71,6 @@ struct FakePage final : ViewController, HistoryViewControllerDelegate {
     void didSelectHistoryURL(const std::string&) override {}
 };
 
-class NullTutorialView final : public TutorialView {
-public:
-    bool addPage(const std::string&) override { return true; }
-    void setPageControl(int, int) override {}
-    IconLayout iconLayout() const override { return {}; }
-    void setIconLayout(const IconLayout&) override {}
-    void setIconHidden(bool) override {}
-    void setCloseButtonHidden(bool) override {}
-    void crossDissolveImage(int, const std::string&, std::chrono::milliseconds) override {}
-};
-
 class NullHistoryView final : public HistoryView {
 public:
     void setDataSource(const HistoryViewDataSource*) override {}
@@ -124,7 +114,7 @@ protected:
         Storyboard::main().registerFactory<HistoryViewController>(
             [] { return std::make_shared<HistoryViewController>(std::make_unique<NullHistoryView>()); });
         Storyboard::main().registerFactory<TutorialViewController>(
-            [] { return std::make_shared<TutorialViewController>(std::make_unique<NullTutorialView>()); });
+            [] { return std::make_shared<TutorialViewController>(std::make_unique<testing::NullTutorialView>()); });
     }
 
     bool faceTrackingStored() const { return store.boolForKey(settings.enableFacialTrackingKey); }
