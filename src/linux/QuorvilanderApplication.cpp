@@ -48,35 +48,6 @@ WebKitWebView* findWebView(GtkWidget* widget)
     return nullptr;
 }
 
-// Runs the action once, after the window's next frame has been painted.
-void afterNextPaint(GtkWidget* window, std::function<void()> action)
-{
-    GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
-    if (!clock) {
-        g_idle_add_once(+[](gpointer data) {
-            std::unique_ptr<std::function<void()>> action(static_cast<std::function<void()>*>(data));
-            (*action)();
-        }, new std::function<void()>(std::move(action)));
-        return;
-    }
-    struct Pending {
-        GdkFrameClock* clock;
-        gulong handler = 0;
-        std::function<void()> action;
-    };
-    auto* pending = new Pending{clock, 0, std::move(action)};
-    pending->handler = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* clock, gpointer data) {
-        auto* pending = static_cast<Pending*>(data);
-        g_signal_handler_disconnect(clock, pending->handler);
-        // Not from inside the paint: the action may quit the app.
-        g_idle_add_once(+[](gpointer data) {
-            std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-            pending->action();
-        }, pending);
-    }), pending);
-    gtk_widget_queue_draw(window);
-}
-
 }  // namespace
 
 QuorvilanderApplication::QuorvilanderApplication(Instance instance)
@@ -239,22 +210,25 @@ void QuorvilanderApplication::quitWhenFirstPageDrawn(bool screenshot)
             quit();
             return;
         }
-        // Give the engine a moment to paint the finished page before the window is captured.
+        // Give the engine a moment to paint the finished page, then capture the window as the next
+        // frame leaves it.
         g_timeout_add_once(2000, +[](gpointer data) {
             auto* self = static_cast<QuorvilanderApplication*>(data);
-            if (saveWidgetScreenshot(GTK_WIDGET(self->window()), *self->screenshotPath_))
-                std::printf("Screenshot saved to %s\n", self->screenshotPath_->c_str());
-            else
-                std::fprintf(stderr, "Could not save a screenshot to %s\n", self->screenshotPath_->c_str());
-            std::fflush(stdout);
-            self->quit();
+            renderWidgetAfterNextPaint(GTK_WIDGET(self->window()), [self](GObjectPtr<GdkTexture> picture) {
+                if (savePng(picture.get(), *self->screenshotPath_))
+                    std::printf("Screenshot saved to %s\n", self->screenshotPath_->c_str());
+                else
+                    std::fprintf(stderr, "Could not save a screenshot to %s\n", self->screenshotPath_->c_str());
+                std::fflush(stdout);
+                self->quit();
+            });
         }, this);
     };
     GtkWidget* window = GTK_WIDGET(this->window());
     WebKitWebView* view = webView();
     if (!view) {
         // A first screen without a page (the tutorial) counts as drawn with the window.
-        afterNextPaint(window, std::move(finish));
+        afterNextPaint(window, {}, std::move(finish));
         return;
     }
     struct Waiting {
@@ -268,7 +242,7 @@ void QuorvilanderApplication::quitWhenFirstPageDrawn(bool screenshot)
         auto finish = std::move(waiting->finish);
         GtkWidget* window = waiting->window;
         g_signal_handlers_disconnect_by_data(view, data);
-        afterNextPaint(window, std::move(finish));
+        afterNextPaint(window, {}, std::move(finish));
     }), new Waiting{window, std::move(finish)}, +[](gpointer data, GClosure*) { delete static_cast<Waiting*>(data); },
                           G_CONNECT_DEFAULT);
 }

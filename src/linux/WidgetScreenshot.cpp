@@ -1,11 +1,45 @@
 #include "linux/WidgetScreenshot.h"
 
+#include <memory>
+
 namespace quorvilander::linux_host {
+
+namespace {
+
+// The node GTK kept from the widget's last paint; none when a redraw has been queued since.
+GskRenderNode* lastPaintedNode(GtkWidget* widget, int width, int height)
+{
+    GdkPaintable* paintable = gtk_widget_paintable_new(widget);
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    gdk_paintable_snapshot(paintable, snapshot, width, height);
+    g_object_unref(paintable);
+    return gtk_snapshot_free_to_node(snapshot);
+}
+
+// Draws the widget now, as its parent would, moved so that its top left corner is at the origin.
+GskRenderNode* freshNode(GtkWidget* widget)
+{
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    if (GtkWidget* parent = gtk_widget_get_parent(widget)) {
+        graphene_point_t origin;
+        if (gtk_widget_compute_point(widget, parent, graphene_point_zero(), &origin)) {
+            const graphene_point_t back = GRAPHENE_POINT_INIT(-origin.x, -origin.y);
+            gtk_snapshot_translate(snapshot, &back);
+            gtk_widget_snapshot_child(parent, widget, snapshot);
+        }
+    } else {
+        // A window has no parent to draw it: its class draws what it holds.
+        GTK_WIDGET_GET_CLASS(widget)->snapshot(widget, snapshot);
+    }
+    return gtk_snapshot_free_to_node(snapshot);
+}
+
+}  // namespace
 
 GObjectPtr<GdkTexture> renderWidget(GtkWidget* widget)
 {
     GtkNative* native = gtk_widget_get_native(widget);
-    if (!native || !gtk_widget_get_realized(widget))
+    if (!native || !gtk_widget_get_mapped(widget))
         return {};
     GskRenderer* renderer = gtk_native_get_renderer(native);
     const int width = gtk_widget_get_width(widget);
@@ -13,24 +47,61 @@ GObjectPtr<GdkTexture> renderWidget(GtkWidget* widget)
     if (!renderer || width <= 0 || height <= 0)
         return {};
 
-    GdkPaintable* paintable = gtk_widget_paintable_new(widget);
-    GtkSnapshot* snapshot = gtk_snapshot_new();
-    gdk_paintable_snapshot(paintable, snapshot, width, height);
-    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
-    g_object_unref(paintable);
+    GskRenderNode* node = lastPaintedNode(widget, width, height);
+    if (!node)
+        node = freshNode(widget);
     if (!node)
         return {};
-
     graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
     GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &bounds);
     gsk_render_node_unref(node);
     return GObjectPtr<GdkTexture>::adopt(texture);
 }
 
-bool saveWidgetScreenshot(GtkWidget* widget, const std::string& path)
+void afterNextPaint(GtkWidget* widget, std::function<void()> atPaint, std::function<void()> later)
 {
-    auto texture = renderWidget(widget);
-    return texture && gdk_texture_save_to_png(texture.get(), path.c_str());
+    struct Pending {
+        GObjectPtr<GdkFrameClock> clock;
+        gulong handler = 0;
+        std::function<void()> atPaint;
+        std::function<void()> later;
+    };
+    static constexpr auto runLater = [](Pending* pending) {
+        // From the main loop, not from inside the paint: `later` may quit the app.
+        g_idle_add_once(+[](gpointer data) {
+            std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+            if (pending->later)
+                pending->later();
+        }, pending);
+    };
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
+    auto* pending = new Pending{GObjectPtr<GdkFrameClock>::retain(clock), 0, std::move(atPaint), std::move(later)};
+    if (!clock) {
+        runLater(pending);
+        return;
+    }
+    pending->handler = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* clock, gpointer data) {
+        auto* pending = static_cast<Pending*>(data);
+        g_signal_handler_disconnect(clock, pending->handler);
+        if (pending->atPaint)
+            pending->atPaint();
+        runLater(pending);
+    }), pending);
+    gtk_widget_queue_draw(widget);
+}
+
+void renderWidgetAfterNextPaint(GtkWidget* widget, std::function<void(GObjectPtr<GdkTexture>)> done)
+{
+    auto picture = std::make_shared<GObjectPtr<GdkTexture>>();
+    auto kept = GObjectPtr<GtkWidget>::retain(widget);
+    afterNextPaint(
+        widget, [picture, kept] { *picture = renderWidget(kept.get()); },
+        [picture, done = std::move(done)] { done(std::move(*picture)); });
+}
+
+bool savePng(GdkTexture* texture, const std::string& path)
+{
+    return texture && gdk_texture_save_to_png(texture, path.c_str());
 }
 
 }  // namespace quorvilander::linux_host

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <string>
 
 #include "linux/GObjectPtr.h"
@@ -9,11 +10,18 @@
 namespace quorvilander::linux_host {
 
 // Renders the widget as it is drawn now, at its size in logical pixels. Empty when the widget is
-// not realized or has no size.
+// not mapped or has no size. When a redraw is pending, the widget is drawn afresh.
 GObjectPtr<GdkTexture> renderWidget(GtkWidget* widget);
 
-// Renders the widget as it is drawn now into a PNG file. False when the widget is not realized
-// or the file cannot be written.
-bool saveWidgetScreenshot(GtkWidget* widget, const std::string& path);
+// Runs `atPaint` right after the widget's window has painted its next frame, then `later` from the
+// main loop. Without a frame clock (not realized) only `later` runs, on the next turn of the loop.
+void afterNextPaint(GtkWidget* widget, std::function<void()> atPaint, std::function<void()> later);
+
+// Renders the widget right after its window's next frame is painted, when everything on screen has
+// just been drawn, and hands the picture (empty if there is none) to `done` from the main loop.
+void renderWidgetAfterNextPaint(GtkWidget* widget, std::function<void(GObjectPtr<GdkTexture>)> done);
+
+// Writes a picture to a PNG file. False when there is no picture or the file cannot be written.
+bool savePng(GdkTexture* texture, const std::string& path);
 
 }  // namespace quorvilander::linux_host

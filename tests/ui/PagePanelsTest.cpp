@@ -237,14 +237,22 @@ TEST_F(PagePanels, TheTabsButtonKeepsAPictureOfThePage)
     auto page = showFirstPage();
     ASSERT_TRUE(waitForPagePaint(page));
 
-    page.controller->tabsTapped();
+    // Right after a paint, and while the page waits to be drawn again (a redraw pending drops
+    // what GTK kept of the last paint).
+    for (bool redrawPending : {false, true}) {
+        SCOPED_TRACE(redrawPending ? "redraw pending" : "just painted");
+        if (redrawPending)
+            gtk_widget_queue_draw(page.view->webViewContainer());
+        page.controller->cachedSnapshot = nullptr;
+        page.controller->tabsTapped();
 
-    auto* texture = linux_host::TextureImage::textureOf(page.controller->cachedSnapshot.get());
-    ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(gdk_texture_get_width(texture), gtk_widget_get_width(page.view->webViewContainer()));
-    EXPECT_EQ(gdk_texture_get_height(texture), gtk_widget_get_height(page.view->webViewContainer()));
-    // The start page's text is in the picture: far more than one colour.
-    EXPECT_GT(colourCount(texture), 16u);
+        auto* texture = linux_host::TextureImage::textureOf(page.controller->cachedSnapshot.get());
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(gdk_texture_get_width(texture), gtk_widget_get_width(page.view->webViewContainer()));
+        EXPECT_EQ(gdk_texture_get_height(texture), gtk_widget_get_height(page.view->webViewContainer()));
+        // The start page's text is in the picture: far more than one colour.
+        EXPECT_GT(colourCount(texture), 16u);
+    }
 }
 
 TEST_F(PagePanels, ScreenshotsOfThePageAndItsPanelsOnAPhone)

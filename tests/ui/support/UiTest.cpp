@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include "linux/WidgetScreenshot.h"
 #include "support/TestEnvironment.h"
@@ -129,7 +130,19 @@ std::string saveScreenshot(GtkWidget* widget, const std::string& name)
     std::filesystem::path directory = folder ? folder : std::filesystem::temp_directory_path().string();
     std::filesystem::create_directories(directory);
     auto path = (directory / (name + ".png")).string();
-    return linux_host::saveWidgetScreenshot(widget, path) ? path : std::string();
+    // Captured as the next frame is painted: between frames a pending redraw leaves nothing to draw from.
+    struct Capture {
+        bool done = false;
+        linux_host::GObjectPtr<GdkTexture> picture;
+    };
+    auto capture = std::make_shared<Capture>();
+    linux_host::renderWidgetAfterNextPaint(widget, [capture](linux_host::GObjectPtr<GdkTexture> painted) {
+        capture->picture = std::move(painted);
+        capture->done = true;
+    });
+    if (!runUntil([&] { return capture->done; }, std::chrono::seconds(10)))
+        return {};
+    return linux_host::savePng(capture->picture.get(), path) ? path : std::string();
 }
 
 bool resizeWindowContent(GtkWindow* window, int width, int height)
