@@ -8,6 +8,7 @@
 #include "linux/NavigationContainerView.h"
 #include "linux/TransitionBin.h"
 #include "linux/ViewHost.h"
+#include "linux/WidgetScreenshot.h"
 
 namespace quorvilander::linux_host {
 namespace {
@@ -129,7 +130,7 @@ void GtkWindowHost::showRoot(const std::shared_ptr<ViewController>& controller, 
     GtkWidget* outgoing = transitionBinGetChild(rootStage_);
     GObjectPtr<GdkPaintable> image;
     if (transition && outgoing && outgoing != incoming)
-        image = GObjectPtr<GdkPaintable>::adopt(currentImageOf(rootStage_));
+        image = stillImageOf(rootStage_);
     transitionBinSetChild(rootStage_, incoming);
     if (!transition) {
         transitionBinSetOutgoing(rootStage_, nullptr);

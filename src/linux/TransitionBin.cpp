@@ -146,9 +146,9 @@ void transitionBinSetOutgoing(GtkWidget* bin, GdkPaintable* image)
     gtk_widget_queue_draw(bin);
 }
 
-bool transitionBinHasOutgoing(GtkWidget* bin)
+GdkPaintable* transitionBinGetOutgoing(GtkWidget* bin)
 {
-    return QV_TRANSITION_BIN(bin)->outgoing != nullptr;
+    return QV_TRANSITION_BIN(bin)->outgoing;
 }
 
 void transitionBinSetFrame(GtkWidget* bin, const TransitionFrame& frame)
@@ -168,16 +168,6 @@ void transitionBinSetOpaque(GtkWidget* bin, bool opaque)
 {
     QV_TRANSITION_BIN(bin)->opaque = opaque;
     gtk_widget_queue_draw(bin);
-}
-
-GdkPaintable* currentImageOf(GtkWidget* widget)
-{
-    if (!widget || !gtk_widget_get_mapped(widget) || gtk_widget_get_width(widget) <= 0)
-        return nullptr;
-    GdkPaintable* live = gtk_widget_paintable_new(widget);
-    GdkPaintable* still = gdk_paintable_get_current_image(live);
-    g_object_unref(live);
-    return still;
 }
 
 void detachFromParent(GtkWidget* widget)

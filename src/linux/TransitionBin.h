@@ -19,7 +19,7 @@ GtkWidget* transitionBinGetChild(GtkWidget* bin);
 
 // The still image of the previous child, or nullptr for none. The bin takes its own reference.
 void transitionBinSetOutgoing(GtkWidget* bin, GdkPaintable* image);
-bool transitionBinHasOutgoing(GtkWidget* bin);
+GdkPaintable* transitionBinGetOutgoing(GtkWidget* bin);
 
 // Where the child (incoming) and the image (outgoing) are drawn.
 void transitionBinSetFrame(GtkWidget* bin, const TransitionFrame& frame);
@@ -28,9 +28,6 @@ TransitionFrame transitionBinGetFrame(GtkWidget* bin);
 // Whether each layer is drawn over the window's background colour, so that it hides what lies
 // behind the bin (on by default). A faded layer lets that show through in proportion.
 void transitionBinSetOpaque(GtkWidget* bin, bool opaque);
-
-// A still image of the widget as it is drawn now, or nullptr when it has not been drawn.
-GdkPaintable* currentImageOf(GtkWidget* widget);
 
 // Takes the widget out of whatever holds it: a transition bin, a stack, or any other parent.
 void detachFromParent(GtkWidget* widget);

@@ -36,10 +36,10 @@ GskRenderNode* freshNode(GtkWidget* widget)
 
 }  // namespace
 
-GObjectPtr<GdkTexture> renderWidget(GtkWidget* widget)
+GObjectPtr<GdkTexture> renderWidget(GtkWidget* widget, double scale)
 {
     GtkNative* native = gtk_widget_get_native(widget);
-    if (!native || !gtk_widget_get_mapped(widget))
+    if (!native || !gtk_widget_get_mapped(widget) || !(scale > 0))
         return {};
     GskRenderer* renderer = gtk_native_get_renderer(native);
     const int width = gtk_widget_get_width(widget);
@@ -52,10 +52,38 @@ GObjectPtr<GdkTexture> renderWidget(GtkWidget* widget)
         node = freshNode(widget);
     if (!node)
         return {};
-    graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+    if (scale != 1.0) {
+        GskTransform* scaling = gsk_transform_scale(nullptr, static_cast<float>(scale), static_cast<float>(scale));
+        GskRenderNode* scaled = gsk_transform_node_new(node, scaling);
+        gsk_transform_unref(scaling);
+        gsk_render_node_unref(node);
+        node = scaled;
+    }
+    graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width * scale), static_cast<float>(height * scale));
     GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &bounds);
     gsk_render_node_unref(node);
     return GObjectPtr<GdkTexture>::adopt(texture);
+}
+
+GObjectPtr<GdkPaintable> stillImageOf(GtkWidget* widget)
+{
+    if (!widget || !gtk_widget_get_mapped(widget) || gtk_widget_get_width(widget) <= 0 || gtk_widget_get_height(widget) <= 0)
+        return {};
+    // The last paint's drawing, kept as drawing (sharp at any scale) when GTK still holds it.
+    GdkPaintable* live = gtk_widget_paintable_new(widget);
+    auto still = GObjectPtr<GdkPaintable>::adopt(gdk_paintable_get_current_image(live));
+    g_object_unref(live);
+    GtkSnapshot* probe = gtk_snapshot_new();
+    gdk_paintable_snapshot(still.get(), probe, gtk_widget_get_width(widget), gtk_widget_get_height(widget));
+    if (GskRenderNode* drawn = gtk_snapshot_free_to_node(probe)) {
+        gsk_render_node_unref(drawn);
+        return still;
+    }
+    // A redraw is pending: draw it now, at the screen's scale.
+    auto texture = renderWidget(widget, gtk_widget_get_scale_factor(widget));
+    if (!texture)
+        return {};
+    return GObjectPtr<GdkPaintable>::retain(GDK_PAINTABLE(texture.get()));
 }
 
 void afterNextPaint(GtkWidget* widget, std::function<void()> atPaint, std::function<void()> later)

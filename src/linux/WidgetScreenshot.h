@@ -9,9 +9,13 @@
 
 namespace quorvilander::linux_host {
 
-// Renders the widget as it is drawn now, at its size in logical pixels. Empty when the widget is
+// Renders the widget as it is drawn now, at its size in logical pixels times `scale`. Empty when
+// the widget is not mapped or has no size. When a redraw is pending, the widget is drawn afresh.
+GObjectPtr<GdkTexture> renderWidget(GtkWidget* widget, double scale = 1.0);
+
+// A still image of the widget as it is drawn now, the size of the widget; empty when the widget is
 // not mapped or has no size. When a redraw is pending, the widget is drawn afresh.
-GObjectPtr<GdkTexture> renderWidget(GtkWidget* widget);
+GObjectPtr<GdkPaintable> stillImageOf(GtkWidget* widget);
 
 // Runs `atPaint` right after the widget's window has painted its next frame, then `later` from the
 // main loop. Without a frame clock (not realized) only `later` runs, on the next turn of the loop.

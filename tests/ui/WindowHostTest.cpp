@@ -25,6 +25,19 @@ using Clock = std::chrono::steady_clock;
 using Direction = TransitionOptions::Direction;
 using Curve = TransitionOptions::Curve;
 
+// Whether the image draws anything at the given size (an empty image draws nothing).
+bool drawsSomething(GdkPaintable* image, int width, int height)
+{
+    if (!image)
+        return false;
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    gdk_paintable_snapshot(image, snapshot, width, height);
+    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+    if (node)
+        gsk_render_node_unref(node);
+    return node != nullptr;
+}
+
 // A screen drawn by the given widget, with a title in its navigation item.
 std::shared_ptr<ViewController> screenWith(GtkWidget* widget, const std::string& title = {})
 {
@@ -145,7 +158,9 @@ TEST_P(RootTransition, DrawsTheOldRootAsAnImageAndMovesBothThroughTheCurveOverTh
     const auto start = Clock::now();
     host->changeRootViewController(next, TransitionOptions(duration, direction, curve, std::nullopt));
     EXPECT_TRUE(host->rootTransition().running);
-    EXPECT_TRUE(linux_host::transitionBinHasOutgoing(host->rootStage())) << "the old root is drawn as an image";
+    EXPECT_TRUE(drawsSomething(linux_host::transitionBinGetOutgoing(host->rootStage()), gtk_widget_get_width(host->rootStage()),
+                               gtk_widget_get_height(host->rootStage())))
+        << "the old root is drawn as an image";
     EXPECT_EQ(linux_host::transitionBinGetChild(host->rootStage()), widgetOf(next));
     EXPECT_EQ(linux_host::transitionBinGetFrame(host->rootStage()), transitionFrame(direction, 0.0));
 
@@ -155,7 +170,7 @@ TEST_P(RootTransition, DrawsTheOldRootAsAnImageAndMovesBothThroughTheCurveOverTh
 
     EXPECT_GE(elapsed, duration * 0.9);
     EXPECT_LT(elapsed, duration + 1.0);
-    EXPECT_FALSE(linux_host::transitionBinHasOutgoing(host->rootStage()));
+    EXPECT_EQ(linux_host::transitionBinGetOutgoing(host->rootStage()), nullptr);
     EXPECT_EQ(linux_host::transitionBinGetFrame(host->rootStage()), TransitionFrame{});
 
     int between = 0;
@@ -189,6 +204,21 @@ INSTANTIATE_TEST_SUITE_P(Options, RootTransition,
                                            TransitionCase{Direction::toLeft, Curve::easeOut, 0.3},
                                            TransitionCase{Direction::toTop, Curve::easeInOut, 0.3},
                                            TransitionCase{Direction::toBottom, Curve::linear, 0.25}));
+
+TEST_F(WindowHost, TheOldRootIsPicturedEvenWhileItWaitsToBeRedrawn)
+{
+    showWithRoot(screenWithButton("Old"));
+    // A redraw asked for and not yet done drops what GTK kept of the last paint.
+    gtk_widget_queue_draw(host->rootStage());
+    host->changeRootViewController(screenWithButton("New"), TransitionOptions(0.3, Direction::fade, Curve::linear, std::nullopt));
+
+    GdkPaintable* image = linux_host::transitionBinGetOutgoing(host->rootStage());
+    const int width = gtk_widget_get_width(host->rootStage());
+    const int height = gtk_widget_get_height(host->rootStage());
+    EXPECT_TRUE(drawsSomething(image, width, height));
+    EXPECT_EQ(gdk_paintable_get_intrinsic_width(image), width * gtk_widget_get_scale_factor(host->rootStage()));
+    ASSERT_TRUE(testing::runUntil([&] { return !host->rootTransition().running; }, 5s));
+}
 
 TEST_F(WindowHost, TheBackgroundLayerLivesOneSecondPlusTheDurationBehindTheRoot)
 {
