@@ -54,7 +54,14 @@ CameraGestureRecognizer::~CameraGestureRecognizer()
 {
     // The capture thread calls into this object; it must have ended before the object does.
     if (isCaptureRunning_)
-        camera_.source->stop();
+        releaseCamera();
+}
+
+void CameraGestureRecognizer::releaseCamera()
+{
+    camera_.source->stop();
+    if (camera_.orientation)
+        camera_.orientation->stop();
 }
 
 void CameraGestureRecognizer::startCapture()
@@ -63,6 +70,8 @@ void CameraGestureRecognizer::startCapture()
         return;
     const std::uint64_t generation = ++captureGeneration_;
     isCaptureRunning_ = true;
+    if (camera_.orientation)
+        camera_.orientation->start();
     std::weak_ptr<CameraGestureRecognizer*> weakSelf = self_;
     camera_.source->start(
         [this](const VideoFrame& frame) { captureOutput(frame); },
@@ -74,7 +83,7 @@ void CameraGestureRecognizer::startCapture()
                 CameraGestureRecognizer& recognizer = **self;
                 if (recognizer.isCaptureRunning_ && recognizer.captureGeneration_ == generation) {
                     recognizer.isCaptureRunning_ = false;
-                    recognizer.camera_.source->stop();
+                    recognizer.releaseCamera();
                 }
             });
         });
@@ -85,12 +94,12 @@ void CameraGestureRecognizer::stopCapture()
     if (!isCaptureRunning_)
         return;
     isCaptureRunning_ = false;
-    camera_.source->stop();
+    releaseCamera();
 }
 
 void CameraGestureRecognizer::captureOutput(const VideoFrame& frame)
 {
-    const DeviceOrientation held = camera_.deviceOrientation ? camera_.deviceOrientation() : DeviceOrientation::unknown;
+    const DeviceOrientation held = camera_.orientation ? camera_.orientation->orientation() : DeviceOrientation::unknown;
     std::vector<FaceRect> features =
         camera_.detector->featuresInImage(frame, detectorOrientation(camera_.source->layout(), held));
     std::weak_ptr<CameraGestureRecognizer*> weakSelf = self_;

@@ -8,6 +8,7 @@
 
 #include "facetracking/CameraGestureRecognizerDelegate.h"
 #include "platform/DeviceOrientation.h"
+#include "platform/OrientationSensor.h"
 #include "platform/FaceDetector.h"
 #include "platform/FrameSource.h"
 
@@ -27,9 +28,9 @@ public:
     struct Camera {
         std::shared_ptr<FrameSource> source;
         std::shared_ptr<FaceDetector> detector;
-        // How the device is held, read on the capture thread for sensor-landscape frames only.
-        // Unset: not known.
-        std::function<DeviceOrientation()> deviceOrientation;
+        // How the device is held: started and stopped with the capture, read on the capture
+        // thread for each frame. None: not known.
+        std::shared_ptr<OrientationSensor> orientation;
     };
 
     // The one recognizer of the process, built on first use with the camera the host installed
@@ -71,6 +72,8 @@ private:
     // On the capture thread: detects the faces of one frame and hands them to the main loop.
     void captureOutput(const VideoFrame& frame);
     void valueStep(const std::vector<FaceRect>& features);
+    // Stops the camera and the orientation sensor.
+    void releaseCamera();
 
     const Camera camera_;
     bool isTrackingFace_ = false;

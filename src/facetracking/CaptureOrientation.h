@@ -10,9 +10,15 @@ namespace quorvilander {
 // is held: landscape left 3, landscape right 1, upside down 8, anything else 6.
 ImageOrientation imageOrientationForDeviceOrientation(DeviceOrientation orientation);
 
-// What the detector is told about a frame. Only sensor-landscape frames are turned by the table
-// above; an upright frame is used as it comes. (Turning an upright frame by a known device
-// orientation needs an orientation sensor, which nothing reads yet.)
+// How a front camera's frame, upright for the device's natural orientation, must be turned to stand
+// upright while the device is held another way: by the difference. The camera turns with the
+// device and faces the user, so a device turned a quarter clockwise (as the user sees it) shows the
+// user's face a quarter clockwise, to be turned back counter-clockwise. Flat, face down or unknown:
+// as it comes.
+ImageOrientation uprightFrameOrientation(DeviceOrientation orientation);
+
+// What the detector is told about a frame: a sensor-landscape frame by the table above, an upright
+// frame by the difference from the natural orientation.
 ImageOrientation detectorOrientation(FrameLayout layout, DeviceOrientation orientation);
 
 }  // namespace quorvilander

@@ -2,12 +2,14 @@
 
 #include "linux/OpenCvCameraSource.h"
 #include "linux/OpenCvFaceDetector.h"
+#include "linux/SensorProxyOrientation.h"
 
 namespace quorvilander::linux_host {
 
 CameraGestureRecognizer::Camera makeFaceTrackingCamera()
 {
-    return {std::make_shared<OpenCvCameraSource>(), std::make_shared<OpenCvFaceDetector>(), {}};
+    return {std::make_shared<OpenCvCameraSource>(), std::make_shared<OpenCvFaceDetector>(),
+            std::make_shared<SensorProxyOrientation>()};
 }
 
 }  // namespace quorvilander::linux_host

@@ -4,7 +4,7 @@
 
 namespace quorvilander::linux_host {
 
-// The front camera and the OpenCV face detector, for the shared recognizer.
+// The front camera, the OpenCV face detector and the orientation sensor, for the shared recognizer.
 CameraGestureRecognizer::Camera makeFaceTrackingCamera();
 
 }  // namespace quorvilander::linux_host

@@ -3,6 +3,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "facetracking/CaptureOrientation.h"
 #include "linux/OpenCvFaceDetector.h"
 #include "linux/OpenCvFrames.h"
 #include "support/PortraitFrames.h"
@@ -129,6 +130,30 @@ INSTANTIATE_TEST_SUITE_P(Orientations, SensorFrame,
                          ::testing::Values(TurnCase{ImageOrientation::down, cv::ROTATE_180},
                                            TurnCase{ImageOrientation::right, cv::ROTATE_90_COUNTERCLOCKWISE},
                                            TurnCase{ImageOrientation::left, cv::ROTATE_90_CLOCKWISE}));
+
+struct HeldCase {
+    DeviceOrientation held;
+    // How the user's face lies in the front camera's frame while the device is held so.
+    cv::RotateFlags lying;
+};
+
+class FrontCameraHeldOtherwise : public FaceDetection, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(FrontCameraHeldOtherwise, FindsTheFaceOnlyOnceTheFrameIsTurnedByHowTheDeviceIsHeld)
+{
+    cv::Mat lying;
+    cv::rotate(frameWithFace({480, 640}, 420), lying, GetParam().lying);
+    const VideoFrame frame = videoFrameFromMat(lying, 0);
+    EXPECT_EQ(detector.featuresInImage(frame, detectorOrientation(FrameLayout::upright, GetParam().held)).size(), 1u);
+    EXPECT_THAT(detector.featuresInImage(frame, ImageOrientation::up), ::testing::IsEmpty());
+}
+
+// A device turned a quarter clockwise, as its user sees it, turns the camera with it: the face
+// lies a quarter clockwise in the frame.
+INSTANTIATE_TEST_SUITE_P(Held, FrontCameraHeldOtherwise,
+                         ::testing::Values(HeldCase{DeviceOrientation::landscapeRight, cv::ROTATE_90_CLOCKWISE},
+                                           HeldCase{DeviceOrientation::landscapeLeft, cv::ROTATE_90_COUNTERCLOCKWISE},
+                                           HeldCase{DeviceOrientation::portraitUpsideDown, cv::ROTATE_180}));
 
 VideoFrame frameOver(std::shared_ptr<std::vector<std::uint8_t>> bytes, int width, int height, std::size_t stride,
                      PixelFormat format = PixelFormat::bgr24)

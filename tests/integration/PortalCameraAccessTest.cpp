@@ -4,14 +4,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 
+#include "FakeBusService.h"
 #include "linux/PortalCameraAccess.h"
 #include "support/TestEnvironment.h"
 
@@ -25,20 +23,6 @@ void touch(const std::filesystem::path& path)
     std::ofstream(path) << "";
 }
 
-// A session bus of the test's own, on which no portal runs (dbus-daemon, through GTestDBus).
-class PrivateSessionBus {
-public:
-    PrivateSessionBus() : bus_(g_test_dbus_new(G_TEST_DBUS_NONE)) { g_test_dbus_up(bus_); }
-    ~PrivateSessionBus()
-    {
-        g_test_dbus_down(bus_);
-        g_object_unref(bus_);
-    }
-
-private:
-    GTestDBus* bus_;
-};
-
 // Requests answer at once where no portal runs; the answer is what the devices say.
 std::optional<bool> requestAnswer(PortalCameraAccess& access)
 {
@@ -49,7 +33,8 @@ std::optional<bool> requestAnswer(PortalCameraAccess& access)
 
 class CameraWithoutPortal : public ::testing::Test {
 protected:
-    PrivateSessionBus bus;
+    // A session bus on which no portal runs.
+    testing::PrivateBus bus;
     testing::TempDir devices;
 };
 
@@ -97,33 +82,28 @@ TEST(CameraWithoutSessionBus, FallsBackToTheDevices)
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
-// The Camera interface of xdg-desktop-portal, served on the private bus from a thread of its own
-// (libportal's calls are synchronous on the test's thread). Requests are answered with the
+// The Camera interface of xdg-desktop-portal on the private bus. Requests are answered with the
 // response code the test sets: 0 granted, 1 cancelled by the user.
 class FakeCameraPortal {
 public:
     FakeCameraPortal(const std::string& busAddress, bool cameraPresent, guint32 response)
-        : cameraPresent_(cameraPresent), response_(response)
+        : service_(busAddress, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", introspection,
+                   [this, response](GDBusConnection* connection, const char* sender, const char*, GVariant* parameters,
+                                    GDBusMethodInvocation* invocation) {
+                       ++requests_;
+                       answer(connection, sender, parameters, invocation, response);
+                   },
+                   [cameraPresent](const char* property) -> GVariant* {
+                       if (g_str_equal(property, "IsCameraPresent"))
+                           return g_variant_new_boolean(cameraPresent);
+                       return g_variant_new_uint32(1);
+                   })
     {
-        thread_ = std::thread([this, busAddress] { serve(busAddress); });
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return state_ != State::starting; });
     }
-    ~FakeCameraPortal()
-    {
-        if (loop_)
-            g_main_context_invoke(context_, +[](gpointer loop) -> gboolean {
-                g_main_loop_quit(static_cast<GMainLoop*>(loop));
-                return G_SOURCE_REMOVE;
-            }, loop_);
-        thread_.join();
-    }
-    bool serving() const { return state_ == State::serving; }
+    bool serving() const { return service_.serving(); }
     int requests() const { return requests_; }
 
 private:
-    enum class State { starting, serving, failed };
-
     static constexpr const char* introspection = R"(<node>
   <interface name="org.freedesktop.portal.Camera">
     <method name="AccessCamera"><arg type="a{sv}" name="options" direction="in"/><arg type="o" name="handle" direction="out"/></method>
@@ -132,89 +112,28 @@ private:
   </interface>
 </node>)";
 
-    void finishStarting(State state)
+    // Returns the request's path and sends its response on it.
+    static void answer(GDBusConnection* connection, const char* sender, GVariant* parameters,
+                       GDBusMethodInvocation* invocation, guint32 response)
     {
-        std::lock_guard lock(mutex_);
-        state_ = state;
-        ready_.notify_all();
+        g_autoptr(GVariant) options = g_variant_get_child_value(parameters, 0);
+        const char* token = "t";
+        g_variant_lookup(options, "handle_token", "&s", &token);
+        // The request's path: the caller's unique name without ':' and with '_' for '.'.
+        std::string callerPart = sender + 1;
+        for (char& c : callerPart)
+            if (c == '.')
+                c = '_';
+        const std::string path = "/org/freedesktop/portal/desktop/request/" + callerPart + "/" + token;
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", path.c_str()));
+        GVariantBuilder results;
+        g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
+        g_dbus_connection_emit_signal(connection, sender, path.c_str(), "org.freedesktop.portal.Request", "Response",
+                                      g_variant_new("(ua{sv})", response, &results), nullptr);
     }
 
-    void serve(const std::string& busAddress)
-    {
-        context_ = g_main_context_new();
-        g_main_context_push_thread_default(context_);
-        g_autoptr(GError) error = nullptr;
-        GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-            busAddress.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &error);
-        GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(introspection, nullptr);
-        static const GDBusInterfaceVTable vtable = {
-            +[](GDBusConnection* connection, const char* sender, const char*, const char*, const char*,
-                GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
-                auto* self = static_cast<FakeCameraPortal*>(data);
-                ++self->requests_;
-                g_autoptr(GVariant) options = g_variant_get_child_value(parameters, 0);
-                const char* token = "t";
-                g_variant_lookup(options, "handle_token", "&s", &token);
-                // The request's path: the caller's unique name without ':' and with '_' for '.'.
-                std::string callerPart = sender + 1;
-                for (char& c : callerPart)
-                    if (c == '.')
-                        c = '_';
-                const std::string path = "/org/freedesktop/portal/desktop/request/" + callerPart + "/" + token;
-                g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", path.c_str()));
-                GVariantBuilder results;
-                g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
-                g_dbus_connection_emit_signal(connection, sender, path.c_str(), "org.freedesktop.portal.Request",
-                                              "Response", g_variant_new("(ua{sv})", self->response_, &results), nullptr);
-            },
-            +[](GDBusConnection*, const char*, const char*, const char*, const char* property, GError**,
-                gpointer data) -> GVariant* {
-                auto* self = static_cast<FakeCameraPortal*>(data);
-                if (g_str_equal(property, "IsCameraPresent"))
-                    return g_variant_new_boolean(self->cameraPresent_);
-                return g_variant_new_uint32(1);
-            },
-            nullptr,
-            {}};
-        guint object = bus ? g_dbus_connection_register_object(bus, "/org/freedesktop/portal/desktop", node->interfaces[0],
-                                                               &vtable, this, nullptr, nullptr)
-                           : 0;
-        g_autoptr(GVariant) owned =
-            object ? g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                                 "RequestName", g_variant_new("(su)", "org.freedesktop.portal.Desktop", 4u),
-                                                 G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr)
-                   : nullptr;
-        if (!owned) {
-            finishStarting(State::failed);
-        } else {
-            loop_ = g_main_loop_new(context_, FALSE);
-            finishStarting(State::serving);
-            g_main_loop_run(loop_);
-            g_main_loop_unref(loop_);
-        }
-        if (object)
-            g_dbus_connection_unregister_object(bus, object);
-        g_dbus_node_info_unref(node);
-        if (bus) {
-            g_dbus_connection_close_sync(bus, nullptr, nullptr);
-            g_object_unref(bus);
-        }
-        g_main_context_pop_thread_default(context_);
-        g_main_context_unref(context_);
-    }
-
-    const bool cameraPresent_;
-    const guint32 response_;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    State state_ = State::starting;
     std::atomic<int> requests_{0};
-    GMainContext* context_ = nullptr;
-    GMainLoop* loop_ = nullptr;
+    testing::FakeBusService service_;
 };
 
 // Runs the main loop until the request has been answered (or a few seconds have passed).
@@ -230,19 +149,13 @@ std::optional<bool> answerThroughThePortal(PortalCameraAccess& access)
 
 class CameraThroughPortal : public ::testing::Test {
 protected:
-    CameraThroughPortal() : bus_(g_test_dbus_new(G_TEST_DBUS_NONE)) { g_test_dbus_up(bus_); }
-    ~CameraThroughPortal() override
-    {
-        g_test_dbus_down(bus_);
-        g_object_unref(bus_);
-    }
-    std::string busAddress() const { return g_test_dbus_get_bus_address(bus_); }
+    std::string busAddress() const { return bus_.address(); }
 
     // The video devices, which count for nothing while a portal runs.
     testing::TempDir devices;
 
 private:
-    GTestDBus* bus_;
+    testing::PrivateBus bus_;
 };
 
 TEST_F(CameraThroughPortal, WithACameraTheUserDecidesAndAGrantArrivesOnTheMainLoop)

@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <functional>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/Console.h"
 #include "platform/FaceDetector.h"
 #include "platform/FrameSource.h"
+#include "platform/OrientationSensor.h"
 #include "platform/Haptics.h"
 #include "platform/MainQueue.h"
 #include "platform/RemoteConfigClient.h"
@@ -176,6 +178,27 @@ private:
     FailureHandler earlierFailure_;
     int starts_ = 0;
     int stops_ = 0;
+};
+
+// An orientation sensor the test turns by hand; it tells the orientation only while started.
+class FakeOrientationSensor final : public OrientationSensor {
+public:
+    void start() override
+    {
+        ++starts;
+        running = true;
+    }
+    void stop() override
+    {
+        ++stops;
+        running = false;
+    }
+    DeviceOrientation orientation() const override { return running ? held.load() : DeviceOrientation::unknown; }
+
+    std::atomic<DeviceOrientation> held{DeviceOrientation::unknown};
+    std::atomic<bool> running{false};
+    int starts = 0;
+    int stops = 0;
 };
 
 // A detector that answers with the faces the test sets, whatever the frame.

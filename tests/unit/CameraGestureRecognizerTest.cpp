@@ -67,31 +67,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct OrientationCase {
     DeviceOrientation held;
-    ImageOrientation given;
+    ImageOrientation sensorFrame;
+    ImageOrientation uprightFrame;
 };
 
-class SensorOrientation : public ::testing::TestWithParam<OrientationCase> {};
+class HeldOrientation : public ::testing::TestWithParam<OrientationCase> {};
 
-TEST_P(SensorOrientation, FollowsTheTableForLandscapeSensorFrames)
+TEST_P(HeldOrientation, TurnsLandscapeSensorFramesByTheTable)
 {
-    EXPECT_EQ(imageOrientationForDeviceOrientation(GetParam().held), GetParam().given);
-    EXPECT_EQ(detectorOrientation(FrameLayout::sensorLandscape, GetParam().held), GetParam().given);
+    EXPECT_EQ(imageOrientationForDeviceOrientation(GetParam().held), GetParam().sensorFrame);
+    EXPECT_EQ(detectorOrientation(FrameLayout::sensorLandscape, GetParam().held), GetParam().sensorFrame);
 }
 
-TEST_P(SensorOrientation, NeverTurnsAnUprightFrame)
+TEST_P(HeldOrientation, TurnsUprightFramesByTheDifferenceFromTheNaturalOrientation)
 {
-    EXPECT_EQ(detectorOrientation(FrameLayout::upright, GetParam().held), ImageOrientation::up);
+    EXPECT_EQ(uprightFrameOrientation(GetParam().held), GetParam().uprightFrame);
+    EXPECT_EQ(detectorOrientation(FrameLayout::upright, GetParam().held), GetParam().uprightFrame);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    EveryWayOfHolding, SensorOrientation,
-    ::testing::Values(OrientationCase{DeviceOrientation::landscapeLeft, ImageOrientation::down},
-                      OrientationCase{DeviceOrientation::landscapeRight, ImageOrientation::up},
-                      OrientationCase{DeviceOrientation::portraitUpsideDown, ImageOrientation::left},
-                      OrientationCase{DeviceOrientation::portrait, ImageOrientation::right},
-                      OrientationCase{DeviceOrientation::faceUp, ImageOrientation::right},
-                      OrientationCase{DeviceOrientation::faceDown, ImageOrientation::right},
-                      OrientationCase{DeviceOrientation::unknown, ImageOrientation::right}));
+    EveryWayOfHolding, HeldOrientation,
+    ::testing::Values(OrientationCase{DeviceOrientation::landscapeLeft, ImageOrientation::down, ImageOrientation::right},
+                      OrientationCase{DeviceOrientation::landscapeRight, ImageOrientation::up, ImageOrientation::left},
+                      OrientationCase{DeviceOrientation::portraitUpsideDown, ImageOrientation::left, ImageOrientation::down},
+                      OrientationCase{DeviceOrientation::portrait, ImageOrientation::right, ImageOrientation::up},
+                      OrientationCase{DeviceOrientation::faceUp, ImageOrientation::right, ImageOrientation::up},
+                      OrientationCase{DeviceOrientation::faceDown, ImageOrientation::right, ImageOrientation::up},
+                      OrientationCase{DeviceOrientation::unknown, ImageOrientation::right, ImageOrientation::up}));
 
 // A face of the given area: a strip one pixel high, so that any area can be made exactly.
 FaceRect faceOfArea(std::int64_t area)
@@ -238,13 +240,13 @@ protected:
     CameraGestureRecognizer::Camera camera(FrameLayout layout = FrameLayout::upright)
     {
         source = std::make_shared<testing::FakeFrameSource>(true, layout);
-        return {source, detector, [this] { return held; }};
+        return {source, detector, sensor};
     }
 
     testing::ManualMainQueue mainQueue;
     std::shared_ptr<testing::FakeFrameSource> source;
     std::shared_ptr<testing::FakeFaceDetector> detector = std::make_shared<testing::FakeFaceDetector>();
-    DeviceOrientation held = DeviceOrientation::unknown;
+    std::shared_ptr<testing::FakeOrientationSensor> sensor = std::make_shared<testing::FakeOrientationSensor>();
     CameraGestureRecognizer capturing{camera()};
 
     void SetUp() override { capturing.delegate = delegate; }
@@ -342,22 +344,56 @@ TEST_F(CapturingRecognizer, DropsFramesOfARecognizerThatIsGone)
     EXPECT_FALSE(source->isRunning());
 }
 
-TEST_F(CapturingRecognizer, TurnsSensorFramesByHowTheDeviceIsHeld)
+TEST_F(CapturingRecognizer, TurnsEachFrameByHowTheDeviceIsHeldThen)
 {
-    CameraGestureRecognizer sensor{camera(FrameLayout::sensorLandscape)};
-    sensor.startCapture();
-    held = DeviceOrientation::landscapeRight;
+    CameraGestureRecognizer landscapeSensor{camera(FrameLayout::sensorLandscape)};
+    landscapeSensor.startCapture();
+    sensor->held = DeviceOrientation::landscapeRight;
     source->deliver();
-    held = DeviceOrientation::faceUp;
+    sensor->held = DeviceOrientation::faceUp;
     source->deliver();
-    EXPECT_THAT(detector->orientations(), ElementsAre(ImageOrientation::up, ImageOrientation::right));
-    sensor.stopCapture();
+    landscapeSensor.stopCapture();
+
+    CameraGestureRecognizer uprightCamera{camera(FrameLayout::upright)};
+    uprightCamera.startCapture();
+    sensor->held = DeviceOrientation::landscapeLeft;
+    source->deliver();
+    sensor->held = DeviceOrientation::portrait;
+    source->deliver();
+    EXPECT_THAT(detector->orientations(),
+                ElementsAre(ImageOrientation::up, ImageOrientation::right, ImageOrientation::right, ImageOrientation::up));
 }
 
-TEST_F(CapturingRecognizer, GivesUprightFramesAsTheyCome)
+TEST_F(CapturingRecognizer, FollowsTheOrientationSensorOnlyWhileCapturing)
 {
+    EXPECT_EQ(sensor->starts, 0);
     capturing.startCapture();
-    held = DeviceOrientation::landscapeLeft;
+    capturing.startCapture();
+    EXPECT_TRUE(sensor->running);
+    capturing.stopCapture();
+    EXPECT_FALSE(sensor->running);
+
+    // A camera that fails lets the sensor go too.
+    capturing.startCapture();
+    source->fail();
+    mainQueue.drain();
+    EXPECT_FALSE(sensor->running);
+
+    {
+        CameraGestureRecognizer shortLived{camera()};
+        shortLived.startCapture();
+        EXPECT_TRUE(sensor->running);
+    }
+    EXPECT_FALSE(sensor->running);
+    EXPECT_EQ(sensor->starts, 3);
+    EXPECT_EQ(sensor->stops, 3);
+}
+
+TEST_F(CapturingRecognizer, WithoutASensorFramesAreUsedAsTheyCome)
+{
+    source = std::make_shared<testing::FakeFrameSource>();
+    CameraGestureRecognizer noSensor{{source, detector, nullptr}};
+    noSensor.startCapture();
     source->deliver();
     EXPECT_THAT(detector->orientations(), ElementsAre(ImageOrientation::up));
 }
