@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <string>
+#include <utility>
 
 namespace quorvilander::linux_host {
 
@@ -16,6 +17,8 @@ void setCurrentThreadName(std::string_view name)
 LatestFrameDelivery::~LatestFrameDelivery()
 {
     stop();
+    if (readersDone_.valid())
+        readersDone_.wait();
 }
 
 void LatestFrameDelivery::start(Reader reader, FrameSource::FrameHandler onFrame,
@@ -23,32 +26,45 @@ void LatestFrameDelivery::start(Reader reader, FrameSource::FrameHandler onFrame
 {
     if (capture_.joinable())
         return;
-    {
-        std::lock_guard lock(mutex_);
-        waiting_.reset();
-    }
-    capture_ = std::jthread([this, onFrame = std::move(onFrame)](std::stop_token stop) {
+    auto handover = std::make_shared<Handover>();
+    capture_ = std::jthread([handover, onFrame = std::move(onFrame)](std::stop_token stop) {
         setCurrentThreadName(captureQueueLabel);
-        deliver(stop, onFrame);
+        deliver(*handover, stop, onFrame);
     });
-    reader_ = std::jthread([this, reader = std::move(reader), onFailure = std::move(onFailure)](std::stop_token stop) {
+    readerStop_ = std::stop_source();
+    std::promise<void> finished;
+    std::shared_future<void> previous = std::exchange(readersDone_, finished.get_future().share());
+    std::thread([handover, previous, stop = readerStop_.get_token(), finished = std::move(finished),
+                 reader = std::move(reader), onFailure = std::move(onFailure)]() mutable {
         setCurrentThreadName("CameraReader");
-        const ReaderEnd end = reader(stop, [this](VideoFrame frame) { offer(std::move(frame)); });
-        if (end == ReaderEnd::failed && !stop.stop_requested() && onFailure)
-            onFailure();
-    });
+        // The reader of an earlier start may still hold the device.
+        if (previous.valid())
+            previous.wait();
+        if (!stop.stop_requested()) {
+            const ReaderEnd end = reader(stop, [&handover](VideoFrame frame) {
+                {
+                    std::lock_guard lock(handover->mutex);
+                    handover->waiting = std::move(frame);
+                }
+                handover->frameArrived.notify_one();
+            });
+            if (end == ReaderEnd::failed && !stop.stop_requested() && onFailure)
+                onFailure();
+        }
+        // Everything the reader owns goes before its end is announced.
+        reader = nullptr;
+        onFailure = nullptr;
+        finished.set_value();
+    }).detach();
 }
 
 void LatestFrameDelivery::stop()
 {
     if (!capture_.joinable())
         return;
-    reader_.request_stop();
+    readerStop_.request_stop();
     capture_.request_stop();
-    reader_.join();
     capture_.join();
-    std::lock_guard lock(mutex_);
-    waiting_.reset();
 }
 
 bool LatestFrameDelivery::sleepFor(std::stop_token stop, std::chrono::milliseconds duration)
@@ -60,26 +76,17 @@ bool LatestFrameDelivery::sleepFor(std::stop_token stop, std::chrono::millisecon
     return !stop.stop_requested();
 }
 
-void LatestFrameDelivery::offer(VideoFrame frame)
-{
-    {
-        std::lock_guard lock(mutex_);
-        waiting_ = std::move(frame);
-    }
-    frameArrived_.notify_one();
-}
-
-void LatestFrameDelivery::deliver(std::stop_token stop, FrameSource::FrameHandler onFrame)
+void LatestFrameDelivery::deliver(Handover& handover, std::stop_token stop, const FrameSource::FrameHandler& onFrame)
 {
     for (;;) {
         VideoFrame frame;
         {
-            std::unique_lock lock(mutex_);
-            frameArrived_.wait(lock, stop, [this] { return waiting_.has_value(); });
+            std::unique_lock lock(handover.mutex);
+            handover.frameArrived.wait(lock, stop, [&] { return handover.waiting.has_value(); });
             if (stop.stop_requested())
                 return;
-            frame = std::move(*waiting_);
-            waiting_.reset();
+            frame = std::move(*handover.waiting);
+            handover.waiting.reset();
         }
         onFrame(frame);
     }

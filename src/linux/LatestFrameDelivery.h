@@ -3,6 +3,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -16,6 +18,11 @@ namespace quorvilander::linux_host {
 // offers each one; the capture thread (named after `captureQueueLabel`) hands the newest offered
 // frame to the handler. A frame offered while the handler is busy replaces the one waiting, so
 // the handler never works through a backlog and always sees the latest frame.
+//
+// Stopping never waits for the reader, which may be stuck in a device that takes its time to open
+// or to answer: the reader is asked to stop and finishes on its own, its frames going nowhere. The
+// reader of the next start waits for it before it begins, so two readers never hold the device at
+// once. Destroying the delivery waits for every reader.
 class LatestFrameDelivery {
 public:
     enum class ReaderEnd { finished, failed };
@@ -32,23 +39,28 @@ public:
 
     // Starts both threads; does nothing while they run. Call from one thread only, as `stop`.
     void start(Reader reader, FrameSource::FrameHandler onFrame, FrameSource::FailureHandler onFailure);
-    // Ends both threads and waits for them; a frame still waiting is dropped.
+    // Ends the capture thread and waits for it, so that the handler is not running and will not
+    // run again; asks the reader to stop without waiting for it. A frame still waiting is dropped.
     void stop();
 
     // Waits for the duration or until the stop is requested; true when the full time passed.
     static bool sleepFor(std::stop_token stop, std::chrono::milliseconds duration);
 
 private:
-    void offer(VideoFrame frame);
-    void deliver(std::stop_token stop, FrameSource::FrameHandler onFrame);
+    // The frame waiting between the two threads of one start.
+    struct Handover {
+        std::mutex mutex;
+        std::condition_variable_any frameArrived;
+        std::optional<VideoFrame> waiting;
+    };
 
-    std::mutex mutex_;
-    std::condition_variable_any frameArrived_;
-    std::optional<VideoFrame> waiting_;
+    static void deliver(Handover& handover, std::stop_token stop, const FrameSource::FrameHandler& onFrame);
+
     std::jthread capture_;
-    std::jthread reader_;
+    std::stop_source readerStop_;
+    // Done when the latest reader (and every one before it) has finished.
+    std::shared_future<void> readersDone_;
 };
-
 // Names the calling thread; Linux keeps the first 15 characters.
 void setCurrentThreadName(std::string_view name);
 

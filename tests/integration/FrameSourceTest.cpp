@@ -5,12 +5,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <opencv2/imgcodecs.hpp>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "facetracking/CameraGestureRecognizer.h"
 #include "linux/ImageFileFrameSource.h"
+#include "linux/LatestFrameDelivery.h"
 #include "linux/OpenCvCameraSource.h"
 #include "linux/OpenCvFaceDetector.h"
 #include "storage/InMemoryPreferencesStore.h"
@@ -199,6 +203,104 @@ TEST_F(RecognizerOnImageFiles, ImagesThatCannotBeReadAreSkipped)
     }));
     source.stop();
     EXPECT_THAT(console.lines(), ::testing::Contains("Cannot read the image " + files[1].string()));
+}
+
+// A reader stuck in its device (opening it, or waiting for a frame) until the test lets it go.
+// It writes down when it opens and closes the device, and offers one frame once let go.
+class StuckReader {
+public:
+    LatestFrameDelivery::Reader reader(int name)
+    {
+        return [this, name](std::stop_token, const LatestFrameDelivery::Offer& offer) {
+            note("open " + std::to_string(name));
+            {
+                std::unique_lock lock(mutex_);
+                released_.wait(lock, [&] { return free_; });
+            }
+            offer(VideoFrame{});
+            note("close " + std::to_string(name));
+            return LatestFrameDelivery::ReaderEnd::finished;
+        };
+    }
+    void letGo()
+    {
+        std::lock_guard lock(mutex_);
+        free_ = true;
+        released_.notify_all();
+    }
+    // Lets the reader go once the time has passed, unless the test did before.
+    void letGoAfter(std::chrono::milliseconds time)
+    {
+        std::unique_lock lock(mutex_);
+        released_.wait_for(lock, time, [&] { return free_; });
+        free_ = true;
+        released_.notify_all();
+    }
+    bool isFree()
+    {
+        std::lock_guard lock(mutex_);
+        return free_;
+    }
+    std::vector<std::string> log()
+    {
+        std::lock_guard lock(mutex_);
+        return log_;
+    }
+
+private:
+    void note(const std::string& line)
+    {
+        std::lock_guard lock(mutex_);
+        log_.push_back(line);
+    }
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool free_ = false;
+    std::vector<std::string> log_;
+};
+
+TEST(FrameDelivery, StopsWithoutWaitingForAStuckReaderAndTheNextReaderWaitsForIt)
+{
+    StuckReader stuck;
+    std::atomic<int> frames{0};
+    // Lets the reader go after a while in any case, so that a stop that waits for it cannot hang.
+    std::thread rescue([&] { stuck.letGoAfter(5s); });
+    {
+        LatestFrameDelivery delivery;
+        delivery.start(stuck.reader(1), [&](const VideoFrame&) { ++frames; }, nullptr);
+        ASSERT_TRUE(eventually([&] { return !stuck.log().empty(); }));
+        delivery.stop();
+        EXPECT_FALSE(stuck.isFree()) << "the stop waited for the reader";
+
+        // Started again at once: the new reader opens only once the old one has closed.
+        delivery.start(stuck.reader(2), [&](const VideoFrame&) { ++frames; }, nullptr);
+        std::this_thread::sleep_for(100ms);
+        EXPECT_THAT(stuck.log(), ElementsAre("open 1"));
+        stuck.letGo();
+        ASSERT_TRUE(eventually([&] { return stuck.log().size() == 4; }));
+        EXPECT_THAT(stuck.log(), ElementsAre("open 1", "close 1", "open 2", "close 2"));
+        // The old reader's frame went nowhere; the running start's frame was handed over.
+        EXPECT_TRUE(eventually([&] { return frames == 1; }));
+        delivery.stop();
+    }
+    rescue.join();
+    EXPECT_EQ(frames, 1);
+}
+
+TEST(FrameDelivery, DestroyingTheDeliveryWaitsForItsReaders)
+{
+    StuckReader stuck;
+    std::thread rescue;
+    {
+        LatestFrameDelivery delivery;
+        delivery.start(stuck.reader(1), [](const VideoFrame&) {}, nullptr);
+        ASSERT_TRUE(eventually([&] { return !stuck.log().empty(); }));
+        delivery.stop();
+        rescue = std::thread([&] { stuck.letGoAfter(200ms); });
+    }
+    // The reader may use what its owner holds until it ends: it has ended by now.
+    EXPECT_THAT(stuck.log(), ElementsAre("open 1", "close 1"));
+    rescue.join();
 }
 
 TEST(Camera, ThatDoesNotExistStartsNothing)
