@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -18,33 +19,90 @@ constexpr const char* portalName = "org.freedesktop.portal.Desktop";
 constexpr const char* portalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* cameraInterface = "org.freedesktop.portal.Camera";
 
-// Reads the Camera interface's version: it answers only when a portal with that interface runs (or
-// can be started by the bus).
-bool cameraPortalAnswers(int timeoutMs)
+// What a GetAll of the Camera interface answered; nothing when no portal with it answered.
+std::optional<bool> cameraPresentFrom(GVariant* reply)
 {
-    g_autoptr(GError) error = nullptr;
-    auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
-    if (!bus)
-        return false;
-    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-        bus.get(), portalName, portalPath, "org.freedesktop.DBus.Properties", "Get",
-        g_variant_new("(ss)", cameraInterface, "version"), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, timeoutMs,
-        nullptr, &error);
-    return reply != nullptr;
+    if (!reply)
+        return std::nullopt;
+    g_autoptr(GVariant) properties = g_variant_get_child_value(reply, 0);
+    gboolean present = FALSE;
+    if (!g_variant_lookup(properties, "IsCameraPresent", "b", &present))
+        present = FALSE;
+    return present != FALSE;
+}
+
+void askForCameraProperties(GDBusConnection* bus, int timeoutMs, GCancellable* cancellable, GAsyncReadyCallback done,
+                            gpointer data)
+{
+    g_dbus_connection_call(bus, portalName, portalPath, "org.freedesktop.DBus.Properties", "GetAll",
+                           g_variant_new("(s)", cameraInterface), G_VARIANT_TYPE("(a{sv})"), G_DBUS_CALL_FLAGS_NONE,
+                           timeoutMs, cancellable, done, data);
 }
 
 }  // namespace
 
+// The portal's answer, filled in the background or, when it is needed before it came, by asking
+// and waiting. Held by the background call too, so that it can end after the adapter has gone.
+struct PortalCameraAccess::Probe {
+    bool answered = false;
+    // Whether a portal with the Camera interface answers, and whether it has a camera.
+    bool portalRuns = false;
+    bool cameraPresent = false;
+    GObjectPtr<GCancellable> cancellable = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
+
+    void take(std::optional<bool> present)
+    {
+        answered = true;
+        portalRuns = present.has_value();
+        cameraPresent = present.value_or(false);
+    }
+};
+
 PortalCameraAccess::PortalCameraAccess(std::filesystem::path deviceDirectory)
-    : deviceDirectory_(std::move(deviceDirectory))
+    : deviceDirectory_(std::move(deviceDirectory)), probe_(std::make_shared<Probe>())
 {
+    // The app is registered on the session bus already, so the connection is at hand; without a
+    // bus there is no portal.
+    auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (!bus) {
+        probe_->take(std::nullopt);
+        return;
+    }
+    using Held = std::shared_ptr<Probe>;
+    askForCameraProperties(bus.get(), portalProbeTimeoutMs, probe_->cancellable.get(),
+                           +[](GObject* source, GAsyncResult* result, gpointer data) {
+                               std::unique_ptr<Held> probe(static_cast<Held*>(data));
+                               g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+                               if (!(*probe)->answered && !g_cancellable_is_cancelled((*probe)->cancellable.get()))
+                                   (*probe)->take(cameraPresentFrom(reply));
+                           },
+                           new Held(probe_));
+}
+
+PortalCameraAccess::~PortalCameraAccess()
+{
+    g_cancellable_cancel(probe_->cancellable.get());
+}
+
+bool PortalCameraAccess::portalAnswerKnown() const
+{
+    return probe_->answered;
 }
 
 bool PortalCameraAccess::portalRuns()
 {
-    if (!portalRuns_)
-        portalRuns_ = cameraPortalAnswers(portalProbeTimeoutMs);
-    return *portalRuns_;
+    if (!probe_->answered) {
+        // Needed before the background answer came: ask again and wait, as long as a portal may take.
+        g_autoptr(GError) error = nullptr;
+        auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+        g_autoptr(GVariant) reply =
+            bus ? g_dbus_connection_call_sync(bus.get(), portalName, portalPath, "org.freedesktop.DBus.Properties", "GetAll",
+                                              g_variant_new("(s)", cameraInterface), G_VARIANT_TYPE("(a{sv})"),
+                                              G_DBUS_CALL_FLAGS_NONE, portalProbeTimeoutMs, nullptr, nullptr)
+                : nullptr;
+        probe_->take(cameraPresentFrom(reply));
+    }
+    return probe_->portalRuns;
 }
 
 CameraAuthorization PortalCameraAccess::deviceStatus() const
@@ -62,9 +120,7 @@ CameraAuthorization PortalCameraAccess::authorizationStatus()
 {
     if (!portalRuns())
         return deviceStatus();
-    auto portal = GObjectPtr<XdpPortal>::adopt(xdp_portal_new());
-    return xdp_portal_is_camera_present(portal.get()) ? CameraAuthorization::notDetermined
-                                                      : CameraAuthorization::restricted;
+    return probe_->cameraPresent ? CameraAuthorization::notDetermined : CameraAuthorization::restricted;
 }
 
 void PortalCameraAccess::requestAccess(std::function<void(bool granted)> completion)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
+#include <memory>
 
 #include "platform/CameraAccess.h"
 
@@ -12,26 +12,36 @@ namespace quorvilander::linux_host {
 // determined" whenever a camera is present (the request then answers at once when the user has
 // decided before), and "restricted" when there is no camera. Where no portal runs (no session
 // bus, or no portal on it), the devices decide: a readable video device (/dev/video*) counts as
-// authorized and none as restricted. Main thread; the request's answer arrives on the main loop.
+// authorized and none as restricted. The portal is asked in the background as soon as the adapter
+// exists, so that the answer is there when the user turns face tracking on; only when it is needed
+// before it came does the adapter ask again and wait for it. Main thread; the request's answer
+// arrives on the main loop.
 class PortalCameraAccess final : public CameraAccess {
 public:
-    // Whether a portal answers is found out once, on first use, waiting at most this long.
+    // Whether a portal answers is found out once; a portal that takes longer counts as none.
     static constexpr int portalProbeTimeoutMs = 3000;
 
     // `deviceDirectory` is where the video devices are looked for when no portal runs.
     explicit PortalCameraAccess(std::filesystem::path deviceDirectory = "/dev");
+    ~PortalCameraAccess() override;
+    PortalCameraAccess(const PortalCameraAccess&) = delete;
+    PortalCameraAccess& operator=(const PortalCameraAccess&) = delete;
 
     CameraAuthorization authorizationStatus() override;
     void requestAccess(std::function<void(bool granted)> completion) override;
 
-    // Whether a portal with the Camera interface answered on the session bus.
+    // Whether a portal with the Camera interface answered on the session bus; waits for the
+    // answer when it is not known yet.
     bool portalRuns();
+    // Whether that answer is known, without waiting for it.
+    bool portalAnswerKnown() const;
     // The rule where no portal runs: a readable video device means authorized.
     CameraAuthorization deviceStatus() const;
 
 private:
     std::filesystem::path deviceDirectory_;
-    std::optional<bool> portalRuns_;
+    struct Probe;
+    std::shared_ptr<Probe> probe_;
 };
 
 }  // namespace quorvilander::linux_host

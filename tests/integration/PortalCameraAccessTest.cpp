@@ -169,6 +169,39 @@ TEST_F(CameraThroughPortal, WithACameraTheUserDecidesAndAGrantArrivesOnTheMainLo
     EXPECT_EQ(portal.requests(), 1);
 }
 
+TEST_F(CameraThroughPortal, ThePortalIsAskedAsSoonAsTheAdapterIsMadeAndItsAnswerKept)
+{
+    std::optional<PortalCameraAccess> access;
+    {
+        FakeCameraPortal portal(busAddress(), true, 0);
+        ASSERT_TRUE(portal.serving());
+        access.emplace(devices.path());
+        EXPECT_FALSE(access->portalAnswerKnown());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!access->portalAnswerKnown() && std::chrono::steady_clock::now() < deadline)
+            g_main_context_iteration(nullptr, FALSE);
+        ASSERT_TRUE(access->portalAnswerKnown());
+    }
+    // The portal has gone since; the answer it gave when the screen opened still holds.
+    EXPECT_TRUE(access->portalRuns());
+    EXPECT_EQ(access->authorizationStatus(), CameraAuthorization::notDetermined);
+}
+
+TEST_F(CameraThroughPortal, AnAdapterGoneBeforeThePortalAnsweredLeavesNothingBehind)
+{
+    FakeCameraPortal portal(busAddress(), true, 0);
+    ASSERT_TRUE(portal.serving());
+    {
+        PortalCameraAccess access(devices.path());
+    }
+    // The background question ends on the main loop without the adapter.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until)
+        g_main_context_iteration(nullptr, FALSE);
+    PortalCameraAccess next(devices.path());
+    EXPECT_EQ(next.authorizationStatus(), CameraAuthorization::notDetermined);
+}
+
 TEST_F(CameraThroughPortal, ARefusalAnswersFalse)
 {
     touch(devices.path() / "video0");
