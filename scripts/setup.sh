@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package Quorvilander needs to build, run and test.
 # Idempotent: when everything is present it only checks and returns.
+# With --fuzz it also installs clang and libFuzzer, for scripts/fuzz.sh.
 set -euo pipefail
 
 packages=(
@@ -16,6 +17,9 @@ packages=(
   desktop-file-utils appstream ccache libxml2-utils
   libxtst-dev
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
