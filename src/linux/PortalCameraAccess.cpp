@@ -31,12 +31,20 @@ std::optional<bool> cameraPresentFrom(GVariant* reply)
     return present != FALSE;
 }
 
-void askForCameraProperties(GDBusConnection* bus, int timeoutMs, GCancellable* cancellable, GAsyncReadyCallback done,
-                            gpointer data)
+// The Camera interface's properties, asked for in the background (`done` gets the answer) or, without
+// `done`, waited for. Only a portal with that interface answers.
+GVariant* askForCameraProperties(GDBusConnection* bus, GCancellable* cancellable = nullptr,
+                                 GAsyncReadyCallback done = nullptr, gpointer data = nullptr)
 {
-    g_dbus_connection_call(bus, portalName, portalPath, "org.freedesktop.DBus.Properties", "GetAll",
-                           g_variant_new("(s)", cameraInterface), G_VARIANT_TYPE("(a{sv})"), G_DBUS_CALL_FLAGS_NONE,
-                           timeoutMs, cancellable, done, data);
+    constexpr const char* properties = "org.freedesktop.DBus.Properties";
+    constexpr int timeoutMs = PortalCameraAccess::portalProbeTimeoutMs;
+    if (!done)
+        return g_dbus_connection_call_sync(bus, portalName, portalPath, properties, "GetAll",
+                                           g_variant_new("(s)", cameraInterface), G_VARIANT_TYPE("(a{sv})"),
+                                           G_DBUS_CALL_FLAGS_NONE, timeoutMs, cancellable, nullptr);
+    g_dbus_connection_call(bus, portalName, portalPath, properties, "GetAll", g_variant_new("(s)", cameraInterface),
+                           G_VARIANT_TYPE("(a{sv})"), G_DBUS_CALL_FLAGS_NONE, timeoutMs, cancellable, done, data);
+    return nullptr;
 }
 
 }  // namespace
@@ -69,7 +77,7 @@ PortalCameraAccess::PortalCameraAccess(std::filesystem::path deviceDirectory)
         return;
     }
     using Held = std::shared_ptr<Probe>;
-    askForCameraProperties(bus.get(), portalProbeTimeoutMs, probe_->cancellable.get(),
+    askForCameraProperties(bus.get(), probe_->cancellable.get(),
                            +[](GObject* source, GAsyncResult* result, gpointer data) {
                                std::unique_ptr<Held> probe(static_cast<Held*>(data));
                                g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
@@ -93,13 +101,8 @@ bool PortalCameraAccess::portalRuns()
 {
     if (!probe_->answered) {
         // Needed before the background answer came: ask again and wait, as long as a portal may take.
-        g_autoptr(GError) error = nullptr;
-        auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
-        g_autoptr(GVariant) reply =
-            bus ? g_dbus_connection_call_sync(bus.get(), portalName, portalPath, "org.freedesktop.DBus.Properties", "GetAll",
-                                              g_variant_new("(s)", cameraInterface), G_VARIANT_TYPE("(a{sv})"),
-                                              G_DBUS_CALL_FLAGS_NONE, portalProbeTimeoutMs, nullptr, nullptr)
-                : nullptr;
+        auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+        g_autoptr(GVariant) reply = bus ? askForCameraProperties(bus.get()) : nullptr;
         probe_->take(cameraPresentFrom(reply));
     }
     return probe_->portalRuns;
