@@ -6,13 +6,21 @@ namespace quorvilander::linux_host {
 
 namespace {
 
-// The node GTK kept from the widget's last paint; none when a redraw has been queued since.
-GskRenderNode* lastPaintedNode(GtkWidget* widget, int width, int height)
+// What GTK kept of the widget's last paint, as drawing; it draws nothing when a redraw has been
+// queued since.
+GObjectPtr<GdkPaintable> lastPaintedImage(GtkWidget* widget)
 {
-    GdkPaintable* paintable = gtk_widget_paintable_new(widget);
+    GdkPaintable* live = gtk_widget_paintable_new(widget);
+    auto still = GObjectPtr<GdkPaintable>::adopt(gdk_paintable_get_current_image(live));
+    g_object_unref(live);
+    return still;
+}
+
+// The image drawn at the size; none when it draws nothing.
+GskRenderNode* nodeOf(GdkPaintable* image, int width, int height)
+{
     GtkSnapshot* snapshot = gtk_snapshot_new();
-    gdk_paintable_snapshot(paintable, snapshot, width, height);
-    g_object_unref(paintable);
+    gdk_paintable_snapshot(image, snapshot, width, height);
     return gtk_snapshot_free_to_node(snapshot);
 }
 
@@ -47,7 +55,7 @@ GObjectPtr<GdkTexture> renderWidget(GtkWidget* widget, double scale)
     if (!renderer || width <= 0 || height <= 0)
         return {};
 
-    GskRenderNode* node = lastPaintedNode(widget, width, height);
+    GskRenderNode* node = nodeOf(lastPaintedImage(widget).get(), width, height);
     if (!node)
         node = freshNode(widget);
     if (!node)
@@ -70,12 +78,8 @@ GObjectPtr<GdkPaintable> stillImageOf(GtkWidget* widget)
     if (!widget || !gtk_widget_get_mapped(widget) || gtk_widget_get_width(widget) <= 0 || gtk_widget_get_height(widget) <= 0)
         return {};
     // The last paint's drawing, kept as drawing (sharp at any scale) when GTK still holds it.
-    GdkPaintable* live = gtk_widget_paintable_new(widget);
-    auto still = GObjectPtr<GdkPaintable>::adopt(gdk_paintable_get_current_image(live));
-    g_object_unref(live);
-    GtkSnapshot* probe = gtk_snapshot_new();
-    gdk_paintable_snapshot(still.get(), probe, gtk_widget_get_width(widget), gtk_widget_get_height(widget));
-    if (GskRenderNode* drawn = gtk_snapshot_free_to_node(probe)) {
+    auto still = lastPaintedImage(widget);
+    if (GskRenderNode* drawn = nodeOf(still.get(), gtk_widget_get_width(widget), gtk_widget_get_height(widget))) {
         gsk_render_node_unref(drawn);
         return still;
     }

@@ -103,15 +103,10 @@ void runFor(std::chrono::milliseconds duration)
 
 void waitForPaint(GtkWidget* widget)
 {
-    GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
-    ASSERT_TRUE(clock) << "the widget is not realized";
-    bool painted = false;
-    const gulong handler = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
-        *static_cast<bool*>(data) = true;
-    }), &painted);
-    gtk_widget_queue_draw(widget);
-    EXPECT_TRUE(runUntil([&] { return painted; }));
-    g_signal_handler_disconnect(clock, handler);
+    ASSERT_TRUE(gtk_widget_get_frame_clock(widget)) << "the widget is not realized";
+    auto painted = std::make_shared<bool>(false);
+    linux_host::afterNextPaint(widget, [painted] { *painted = true; }, {});
+    EXPECT_TRUE(runUntil([&] { return *painted; }));
 }
 
 GtkWidget* findDescendant(GtkWidget* widget, GType type)
