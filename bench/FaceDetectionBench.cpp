@@ -11,15 +11,15 @@
 #include <mutex>
 #include <opencv2/core.hpp>
 
+#include "../tests/support/PortraitFrames.h"
 #include "facetracking/CameraGestureRecognizer.h"
-#include "linux/GLibMainQueue.h"
-#include "linux/LatestFrameDelivery.h"
-#include "linux/OpenCvFaceDetector.h"
-#include "linux/OpenCvFrames.h"
+#include "linux/camera/LatestFrameDelivery.h"
+#include "linux/camera/OpenCvFaceDetector.h"
+#include "linux/camera/OpenCvFrames.h"
+#include "linux/services/GLibMainQueue.h"
 #include "platform/Console.h"
 #include "storage/InMemoryPreferencesStore.h"
 #include "storage/SettingsManager.h"
-#include "../tests/support/PortraitFrames.h"
 
 namespace quorvilander {
 namespace {

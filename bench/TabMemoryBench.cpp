@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "app/NavigationManager.h"
+#include "browser/NavigationManager.h"
+#include "browser/TabCommands.h"
 #include "browser/WebContentViewController.h"
-#include "linux/GtkWindowHost.h"
-#include "linux/QuorvilanderApplication.h"
-#include "screens/TabCommands.h"
+#include "linux/app/QuorvilanderApplication.h"
+#include "linux/ui/GtkWindowHost.h"
 #include "storage/SettingsManager.h"
 
 namespace quorvilander {

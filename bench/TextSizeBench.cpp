@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "browser/FontSizeManager.h"
-#include "linux/WebKitView.h"
+#include "linux/webkit/WebKitView.h"
 #include "platform/Console.h"
 #include "storage/InMemoryPreferencesStore.h"
 #include "storage/SettingsManager.h"

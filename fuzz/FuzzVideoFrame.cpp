@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "FuzzTarget.h"
-#include "linux/OpenCvFaceDetector.h"
+#include "linux/camera/OpenCvFaceDetector.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "linux/SoupRemoteConfigClient.h"
+#include "linux/services/SoupRemoteConfigClient.h"
 #include "remote/RemoteSettings.h"
 #include "tools/Commands.h"
 

@@ -13,6 +13,8 @@ std::shared_ptr<AnalyticsClient> currentClient;
 void QuorvilanderAnalytics::setClient(std::shared_ptr<AnalyticsClient> client)
 {
     std::atomic_store(&currentClient, std::move(client));
+    SettingsManager::setFacialTrackingObserver(
+        [](bool on) { logEvent(on ? AnalyticsEvent::faceTrackingOn : AnalyticsEvent::faceTrackingOff); });
 }
 
 std::shared_ptr<AnalyticsClient> QuorvilanderAnalytics::client()

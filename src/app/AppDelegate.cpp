@@ -5,6 +5,7 @@
 
 #include "analytics/QuorvilanderAnalytics.h"
 #include "browser/FontSizeManager.h"
+#include "browser/PageScreens.h"
 #include "platform/Console.h"
 #include "platform/RemoteConfigClient.h"
 #include "remote/ABTestManager.h"
@@ -24,14 +25,21 @@ bool isReviewDue(std::int64_t launchCount)
 AppDelegate::AppDelegate(std::shared_ptr<StoreReview> storeReview)
     : storeReview_(std::move(storeReview))
 {
-    if (!currentDelegate)
+    if (!currentDelegate) {
         currentDelegate = this;
+        PageScreens::shared().restrictRotation = [](bool restricted) {
+            if (currentDelegate)
+                currentDelegate->restrictRotation = restricted;
+        };
+    }
 }
 
 AppDelegate::~AppDelegate()
 {
-    if (currentDelegate == this)
+    if (currentDelegate == this) {
         currentDelegate = nullptr;
+        PageScreens::shared().restrictRotation = nullptr;
+    }
 }
 
 AppDelegate* AppDelegate::current()

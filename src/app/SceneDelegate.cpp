@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "app/AddressOpening.h"
-#include "app/Storyboard.h"
-#include "app/ViewController.h"
+#include "browser/PageScreens.h"
 #include "storage/SettingsManager.h"
+#include "ui/AddressOpening.h"
+#include "ui/Storyboard.h"
+#include "ui/ViewController.h"
 
 namespace quorvilander {
 namespace {
@@ -43,6 +44,14 @@ void SceneDelegate::sceneWillConnect(std::unique_ptr<Window> sceneWindow)
     const bool known = std::any_of(scenes.begin(), scenes.end(), [this](const auto& scene) { return scene.lock().get() == this; });
     if (!known && !weak_from_this().expired())
         scenes.push_back(weak_from_this());
+    // The tab commands find the window through this.
+    PageScreens::shared().activeWindow = [] () -> Window* {
+        for (const auto& scene : connectedScenes()) {
+            if (scene->activationState() == ActivationState::foregroundActive)
+                return scene->window.get();
+        }
+        return nullptr;
+    };
     showInitialScreen();
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Window.h"
 #include "screens/TutorialViewController.h"
+#include "ui/Window.h"
 
 namespace quorvilander {
 

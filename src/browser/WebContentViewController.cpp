@@ -1,19 +1,17 @@
 #include "browser/WebContentViewController.h"
 
 #include "analytics/QuorvilanderAnalytics.h"
-#include "app/AppDelegate.h"
-#include "app/MainNavigationController.h"
-#include "app/NavigationManager.h"
-#include "app/Storyboard.h"
-#include "app/Window.h"
 #include "browser/AddressResolver.h"
 #include "browser/FontSizeManager.h"
+#include "browser/NavigationManager.h"
 #include "browser/PageScreens.h"
 #include "browser/UrlParsing.h"
 #include "facetracking/CameraGestureRecognizer.h"
-#include "screens/SettingsViewController.h"
 #include "storage/HistoryObjectCoding.h"
 #include "storage/SettingsManager.h"
+#include "ui/MainNavigationController.h"
+#include "ui/Storyboard.h"
+#include "ui/Window.h"
 
 namespace quorvilander {
 namespace {
@@ -235,10 +233,12 @@ void WebContentViewController::reloadTapped()
 void WebContentViewController::configsTapped()
 {
     QuorvilanderAnalytics::logEvent(AnalyticsEvent::settingsTapped);
-    auto settings = instantiateFromStoryboard<SettingsViewController>();
+    const auto& makeSettings = PageScreens::shared().makeSettings;
+    if (!makeSettings)
+        return;
+    auto settings = makeSettings(sharedSelf());
     if (!settings)
         return;
-    settings->webViewController = sharedSelf();
     presentViewController(MainNavigationController::create(std::move(settings)), true);
 }
 
@@ -264,7 +264,7 @@ void WebContentViewController::takeSnapshot()
 
 void WebContentViewController::updateModalScreenButtons()
 {
-    view_->setSettingsButtonEnabled(Storyboard::main().canInstantiate<SettingsViewController>());
+    view_->setSettingsButtonEnabled(static_cast<bool>(PageScreens::shared().makeSettings));
     view_->setTabsButtonEnabled(static_cast<bool>(PageScreens::shared().makeTabSwitcher));
 }
 
@@ -314,8 +314,8 @@ void WebContentViewController::hideLockedScreen()
 void WebContentViewController::viewWillAppear()
 {
     ViewController::viewWillAppear();
-    if (AppDelegate* appDelegate = AppDelegate::current())
-        appDelegate->restrictRotation = false;
+    if (const auto& restrictRotation = PageScreens::shared().restrictRotation)
+        restrictRotation(false);
     // The text size follows the page on screen: the slider and the face tracker change this tab.
     FontSizeManager::shared().setWebView(contentWebView);
     updateModalScreenButtons();
@@ -327,8 +327,8 @@ void WebContentViewController::viewWillDisappear()
     ViewController::viewWillDisappear();
     // Linux has no per-app interface orientation to turn back to portrait; the delegate's answer
     // changes for hosts that ask it.
-    if (AppDelegate* appDelegate = AppDelegate::current())
-        appDelegate->restrictRotation = true;
+    if (const auto& restrictRotation = PageScreens::shared().restrictRotation)
+        restrictRotation(true);
     stopFaceTrackingAndHidePanels();
 }
 

@@ -7,10 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/AddressOpening.h"
-#include "app/TransitionOptions.h"
-#include "app/ViewController.h"
 #include "browser/FontOptionsView.h"
+#include "browser/HistoryViewControllerDelegate.h"
 #include "browser/WebContentView.h"
 #include "facetracking/CameraGestureRecognizerDelegate.h"
 #include "facetracking/FaceTrackingView.h"
@@ -18,7 +16,9 @@
 #include "platform/Image.h"
 #include "platform/PageWebView.h"
 #include "platform/ResourceBundle.h"
-#include "screens/HistoryViewControllerDelegate.h"
+#include "ui/AddressOpening.h"
+#include "ui/TransitionOptions.h"
+#include "ui/ViewController.h"
 
 namespace quorvilander {
 

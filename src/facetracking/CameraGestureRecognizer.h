@@ -8,9 +8,9 @@
 
 #include "facetracking/CameraGestureRecognizerDelegate.h"
 #include "platform/DeviceOrientation.h"
-#include "platform/OrientationSensor.h"
 #include "platform/FaceDetector.h"
 #include "platform/FrameSource.h"
+#include "platform/OrientationSensor.h"
 
 namespace quorvilander {
 

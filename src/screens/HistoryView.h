@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "screens/HistoryTableViewCell.h"
-#include "screens/IndexPath.h"
 #include "screens/SectionHeaderSource.h"
+#include "ui/IndexPath.h"
 
 namespace quorvilander {
 

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string_view>
 
-#include "app/ViewController.h"
+#include "browser/HistoryViewControllerDelegate.h"
 #include "screens/DayLabelFormatter.h"
 #include "screens/HistoryDayModel.h"
 #include "screens/HistoryView.h"
-#include "screens/HistoryViewControllerDelegate.h"
+#include "ui/ViewController.h"
 
 namespace quorvilander {
 

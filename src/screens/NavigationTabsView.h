@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "screens/IndexPath.h"
+#include "ui/IndexPath.h"
 
 namespace quorvilander {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "analytics/QuorvilanderAnalytics.h"
-#include "app/NavigationManager.h"
-#include "app/Window.h"
+#include "browser/NavigationManager.h"
+#include "browser/TabCommands.h"
 #include "browser/WebContentViewController.h"
-#include "screens/TabCommands.h"
 #include "screens/WebsiteCollectionViewCell.h"
 #include "storage/SettingsManager.h"
+#include "ui/Window.h"
 
 namespace quorvilander {
 

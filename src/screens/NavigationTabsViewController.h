@@ -3,9 +3,9 @@
 #include <memory>
 #include <string_view>
 
-#include "app/ViewController.h"
 #include "screens/NavigationTabsView.h"
 #include "screens/WebsiteCollectionViewCellDelegate.h"
+#include "ui/ViewController.h"
 
 namespace quorvilander {
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string_view>
 
-#include "screens/IndexPath.h"
 #include "screens/SectionHeaderSource.h"
+#include "ui/IndexPath.h"
 
 namespace quorvilander {
 

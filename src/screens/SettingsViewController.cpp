@@ -2,14 +2,14 @@
 
 #include "BuildConfig.h"
 #include "analytics/QuorvilanderAnalytics.h"
-#include "app/MainNavigationController.h"
-#include "app/SoftwareCentre.h"
-#include "app/Storyboard.h"
-#include "app/Window.h"
 #include "browser/FontSizeManager.h"
 #include "platform/MainQueue.h"
+#include "platform/SoftwareCentre.h"
 #include "screens/HistoryViewController.h"
 #include "storage/SettingsManager.h"
+#include "ui/MainNavigationController.h"
+#include "ui/Storyboard.h"
+#include "ui/Window.h"
 
 namespace quorvilander {
 

@@ -3,11 +3,11 @@
 #include <memory>
 #include <string_view>
 
-#include "app/ViewController.h"
 #include "platform/CameraAccess.h"
 #include "platform/UrlOpener.h"
 #include "screens/SettingsView.h"
 #include "screens/TutorialViewController.h"
+#include "ui/ViewController.h"
 
 namespace quorvilander {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ViewController.h"
 #include "screens/TutorialView.h"
+#include "ui/ViewController.h"
 
 namespace quorvilander {
 

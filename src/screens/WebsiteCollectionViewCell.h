@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "screens/IndexPath.h"
 #include "screens/WebsiteCollectionViewCellDelegate.h"
+#include "ui/IndexPath.h"
 
 namespace quorvilander {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/IndexPath.h"
+#include "ui/IndexPath.h"
 
 namespace quorvilander {
 

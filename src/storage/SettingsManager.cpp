@@ -2,11 +2,7 @@
 
 #include <atomic>
 
-#include "analytics/QuorvilanderAnalytics.h"
-
 namespace quorvilander {
-
-
 
 SettingsManager& SettingsManager::shared()
 {
@@ -33,9 +29,23 @@ SettingsManager::SettingsManager(PreferencesStore& store)
     });
 }
 
+namespace {
+std::function<void(bool)>& facialTrackingObserver()
+{
+    static std::function<void(bool)> observer;
+    return observer;
+}
+}  // namespace
+
+void SettingsManager::setFacialTrackingObserver(std::function<void(bool on)> observer)
+{
+    facialTrackingObserver() = std::move(observer);
+}
+
 void SettingsManager::setFacialTracking(bool on)
 {
-    QuorvilanderAnalytics::logEvent(on ? AnalyticsEvent::faceTrackingOn : AnalyticsEvent::faceTrackingOff);
+    if (const auto& observer = facialTrackingObserver())
+        observer(on);
     userDefaults.setBool(enableFacialTrackingKey, on);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/SharedReplacement.h"
 #include <mutex>
 #include <optional>
@@ -43,6 +45,9 @@ public:
 
     // Raises "face_tracking_on" or "face_tracking_off", then writes the preference.
     void setFacialTracking(bool on);
+    // Who raises that event. Storage sits below analytics, so the analytics gate installs itself
+    // here when its client is set; without one the preference is only written. Main thread only.
+    static void setFacialTrackingObserver(std::function<void(bool on)> observer);
 
     // Records a visit (main thread).
     void addHistoryObject(const HistoryObject& object);

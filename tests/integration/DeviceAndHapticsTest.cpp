@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "linux/LibfeedbackHaptics.h"
-#include "linux/MonitorDeviceInfo.h"
+#include "linux/services/LibfeedbackHaptics.h"
+#include "linux/services/MonitorDeviceInfo.h"
 #include "support/Fakes.h"
 
 namespace quorvilander::linux_host {

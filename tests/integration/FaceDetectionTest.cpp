@@ -4,8 +4,8 @@
 #include <opencv2/core.hpp>
 
 #include "facetracking/CaptureOrientation.h"
-#include "linux/OpenCvFaceDetector.h"
-#include "linux/OpenCvFrames.h"
+#include "linux/camera/OpenCvFaceDetector.h"
+#include "linux/camera/OpenCvFrames.h"
 #include "support/PortraitFrames.h"
 #include "support/TestEnvironment.h"
 

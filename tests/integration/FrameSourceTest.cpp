@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "facetracking/CameraGestureRecognizer.h"
-#include "linux/ImageFileFrameSource.h"
-#include "linux/LatestFrameDelivery.h"
-#include "linux/OpenCvCameraSource.h"
-#include "linux/OpenCvFaceDetector.h"
+#include "linux/camera/ImageFileFrameSource.h"
+#include "linux/camera/LatestFrameDelivery.h"
+#include "linux/camera/OpenCvCameraSource.h"
+#include "linux/camera/OpenCvFaceDetector.h"
 #include "storage/InMemoryPreferencesStore.h"
 #include "storage/SettingsManager.h"
 #include "support/Fakes.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "FakeBusService.h"
-#include "linux/PortalCameraAccess.h"
+#include "linux/camera/PortalCameraAccess.h"
 #include "support/TestEnvironment.h"
 
 namespace quorvilander {

@@ -7,7 +7,7 @@
 
 #include "BuildConfig.h"
 #include "LocalHttpServer.h"
-#include "linux/SoupRemoteConfigClient.h"
+#include "linux/services/SoupRemoteConfigClient.h"
 #include "remote/RemoteSettings.h"
 #include "storage/SqlitePreferencesStore.h"
 #include "support/Fakes.h"

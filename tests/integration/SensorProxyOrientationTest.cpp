@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "FakeBusService.h"
-#include "linux/SensorProxyOrientation.h"
+#include "linux/camera/SensorProxyOrientation.h"
 
 namespace quorvilander {
 namespace {

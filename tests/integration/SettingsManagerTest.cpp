@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "storage/SqlitePreferencesStore.h"
 #include "storage/SettingsManager.h"
+#include "storage/SqlitePreferencesStore.h"
 #include "support/Fakes.h"
 #include "support/TestEnvironment.h"
 

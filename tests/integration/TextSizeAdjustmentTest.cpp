@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "linux/TextSizeAdjustment.h"
+#include "linux/webkit/TextSizeAdjustment.h"
 
 namespace quorvilander::linux_host {
 namespace {

@@ -1,6 +1,6 @@
 #include "support/FakeWindow.h"
 
-#include "app/MainNavigationController.h"
+#include "ui/MainNavigationController.h"
 
 namespace quorvilander::testing {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ViewController.h"
-#include "app/Window.h"
+#include "ui/ViewController.h"
+#include "ui/Window.h"
 
 namespace quorvilander::testing {
 

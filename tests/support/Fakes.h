@@ -16,9 +16,9 @@
 #include "platform/Console.h"
 #include "platform/FaceDetector.h"
 #include "platform/FrameSource.h"
-#include "platform/OrientationSensor.h"
 #include "platform/Haptics.h"
 #include "platform/MainQueue.h"
+#include "platform/OrientationSensor.h"
 #include "platform/RemoteConfigClient.h"
 #include "platform/WebView.h"
 

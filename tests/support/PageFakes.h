@@ -10,10 +10,10 @@
 #include "browser/FontOptionsView.h"
 #include "browser/WebContentView.h"
 #include "facetracking/FaceTrackingView.h"
-#include "support/Fakes.h"
 #include "platform/ObserverList.h"
 #include "platform/PageWebView.h"
 #include "platform/ResourceBundle.h"
+#include "support/Fakes.h"
 
 namespace quorvilander::testing {
 

@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "linux/DataDirectoryBundle.h"
-#include "linux/GtkWindowHost.h"
+#include "linux/services/DataDirectoryBundle.h"
+#include "linux/ui/GtkWindowHost.h"
 #include "storage/HistoryObjectCoding.h"
 #include "support/PageHarness.h"
 

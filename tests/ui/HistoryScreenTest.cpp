@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "app/MainNavigationController.h"
-#include "app/Storyboard.h"
-#include "linux/GtkWindowHost.h"
-#include "linux/NavigationContainerView.h"
-#include "linux/ViewHost.h"
+#include "linux/ui/GtkWindowHost.h"
+#include "linux/ui/NavigationContainerView.h"
+#include "linux/ui/ViewHost.h"
 #include "screens/DayLabelFormatter.h"
 #include "screens/HistoryViewController.h"
 #include "storage/HistoryObjectCoding.h"
 #include "storage/SettingsManager.h"
 #include "support/RunningAppTest.h"
 #include "support/UiTest.h"
+#include "ui/MainNavigationController.h"
+#include "ui/Storyboard.h"
 
 namespace quorvilander {
 namespace {

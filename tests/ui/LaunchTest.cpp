@@ -5,11 +5,10 @@
 
 #include <csignal>
 
-#include "app/Window.h"
 #include "browser/FontSizeManager.h"
-#include "linux/GtkWindowHost.h"
-#include "linux/QuorvilanderApplication.h"
-#include "linux/ViewHost.h"
+#include "linux/app/QuorvilanderApplication.h"
+#include "linux/ui/GtkWindowHost.h"
+#include "linux/ui/ViewHost.h"
 #include "platform/UrlOpener.h"
 #include "screens/TutorialViewController.h"
 #include "storage/HistoryObjectCoding.h"
@@ -18,6 +17,7 @@
 #include "support/Fakes.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTest.h"
+#include "ui/Window.h"
 
 namespace quorvilander {
 namespace {

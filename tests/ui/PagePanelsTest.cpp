@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "linux/NamedImages.h"
-#include "linux/TextureImage.h"
-#include "linux/WidgetScreenshot.h"
+#include "linux/ui/NamedImages.h"
+#include "linux/ui/TextureImage.h"
+#include "linux/ui/WidgetScreenshot.h"
 #include "support/PageHarness.h"
 
 namespace quorvilander {
@@ -293,7 +293,7 @@ TEST_F(PagePanels, OnAWideWindowThePanelStaysAReadableWidthInTheMiddle)
 
     const auto bounds = panelBounds(page, BottomPanel::fontOptions);
     const int pageWidth = gtk_widget_get_width(gtk_widget_get_parent(page.view->panelWidget(BottomPanel::fontOptions)));
-    EXPECT_EQ(bounds.size.width, linux_host::WebContentGtkView::maximumPanelWidth);
+    EXPECT_EQ(bounds.size.width, linux_host::GtkWebContentView::maximumPanelWidth);
     EXPECT_EQ(bounds.origin.x, (pageWidth - bounds.size.width) / 2);
     ASSERT_TRUE(waitForPagePaint(page));
     runFor(afterAnimation);

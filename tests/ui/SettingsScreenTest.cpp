@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "BuildConfig.h"
-#include "app/MainNavigationController.h"
-#include "app/SoftwareCentre.h"
-#include "app/Storyboard.h"
-#include "linux/GtkSettingsView.h"
-#include "linux/ViewHost.h"
+#include "linux/screens/GtkSettingsView.h"
+#include "linux/ui/ViewHost.h"
+#include "platform/SoftwareCentre.h"
 #include "screens/HistoryViewController.h"
 #include "screens/SettingsViewController.h"
 #include "storage/HistoryObjectCoding.h"
 #include "storage/SettingsManager.h"
 #include "support/RunningAppTest.h"
 #include "support/UiTest.h"
+#include "ui/MainNavigationController.h"
+#include "ui/Storyboard.h"
 
 namespace quorvilander {
 namespace {

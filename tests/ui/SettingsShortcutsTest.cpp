@@ -1,13 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/MainNavigationController.h"
-#include "linux/GtkWindowHost.h"
-#include "linux/ViewHost.h"
+#include "linux/ui/GtkWindowHost.h"
+#include "linux/ui/ViewHost.h"
 #include "screens/HistoryViewController.h"
 #include "screens/SettingsViewController.h"
 #include "storage/HistoryObjectCoding.h"
 #include "support/PageHarness.h"
+#include "ui/MainNavigationController.h"
 
 namespace quorvilander {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "linux/DataDirectoryBundle.h"
-#include "linux/QuorvilanderApplication.h"
+#include "linux/app/QuorvilanderApplication.h"
+#include "linux/services/DataDirectoryBundle.h"
 #include "storage/SettingsManager.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTest.h"

@@ -5,8 +5,8 @@
 
 #include <chrono>
 
-#include "linux/GtkWebsiteCollectionViewCell.h"
-#include "linux/ViewHost.h"
+#include "linux/screens/GtkWebsiteCollectionViewCell.h"
+#include "linux/ui/ViewHost.h"
 #include "storage/SettingsManager.h"
 #include "support/KeyboardInput.h"
 #include "support/TabsHarness.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "linux/GtkWebsiteCollectionViewCell.h"
-#include "linux/TabCardWidgets.h"
+#include "linux/screens/GtkWebsiteCollectionViewCell.h"
+#include "linux/screens/TabCardWidgets.h"
 #include "storage/HistoryObjectCoding.h"
 #include "storage/SettingsManager.h"
 #include "support/TabsHarness.h"

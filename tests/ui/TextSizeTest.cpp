@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "browser/FontSizeManager.h"
-#include "linux/TextSizeAdjustment.h"
-#include "linux/WebKitView.h"
+#include "linux/webkit/TextSizeAdjustment.h"
+#include "linux/webkit/WebKitView.h"
 #include "storage/InMemoryPreferencesStore.h"
 #include "storage/SettingsManager.h"
 #include "support/Fakes.h"

@@ -4,17 +4,17 @@
 #include <adwaita.h>
 
 #include "analytics/QuorvilanderAnalytics.h"
-#include "app/Storyboard.h"
-#include "linux/GLibMainQueue.h"
-#include "linux/GtkTutorialView.h"
-#include "linux/TutorialScreen.h"
-#include "linux/ViewHost.h"
+#include "linux/screens/GtkTutorialView.h"
+#include "linux/screens/TutorialScreen.h"
+#include "linux/services/GLibMainQueue.h"
+#include "linux/ui/ViewHost.h"
 #include "screens/TutorialViewController.h"
 #include "storage/InMemoryPreferencesStore.h"
 #include "storage/SettingsManager.h"
 #include "support/Fakes.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTest.h"
+#include "ui/Storyboard.h"
 
 namespace quorvilander {
 namespace {

@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "linux/DataDirectoryBundle.h"
-#include "linux/WebKitPageWebView.h"
+#include "linux/services/DataDirectoryBundle.h"
+#include "linux/webkit/WebKitPageWebView.h"
 #include "support/UiTest.h"
 
 namespace quorvilander {

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <set>
 
-#include "app/MainNavigationController.h"
-#include "linux/GLibMainQueue.h"
-#include "linux/GtkWindowHost.h"
-#include "linux/NavigationContainerView.h"
-#include "linux/TransitionBin.h"
-#include "linux/ViewHost.h"
+#include "linux/services/GLibMainQueue.h"
+#include "linux/ui/GtkWindowHost.h"
+#include "linux/ui/NavigationContainerView.h"
+#include "linux/ui/TransitionBin.h"
+#include "linux/ui/ViewHost.h"
 #include "support/UiTest.h"
+#include "ui/MainNavigationController.h"
 
 namespace quorvilander {
 namespace {

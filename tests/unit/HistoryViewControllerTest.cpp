@@ -4,12 +4,12 @@
 #include <chrono>
 
 #include "analytics/QuorvilanderAnalytics.h"
-#include "app/MainNavigationController.h"
 #include "screens/HistoryViewController.h"
 #include "storage/HistoryObjectCoding.h"
 #include "storage/SettingsManager.h"
 #include "support/FakeWindow.h"
 #include "support/ScreenFakes.h"
+#include "ui/MainNavigationController.h"
 
 namespace quorvilander {
 namespace {

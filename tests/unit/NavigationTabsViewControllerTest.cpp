@@ -10,17 +10,14 @@
 
 #include "analytics/QuorvilanderAnalytics.h"
 #include "app/AppDelegate.h"
-#include "app/MainNavigationController.h"
-#include "app/NavigationManager.h"
 #include "app/SceneDelegate.h"
-#include "app/Storyboard.h"
-#include "app/Window.h"
 #include "browser/FontSizeManager.h"
+#include "browser/NavigationManager.h"
 #include "browser/PageScreens.h"
+#include "browser/TabCommands.h"
 #include "browser/WebContentViewController.h"
 #include "facetracking/CameraGestureRecognizer.h"
 #include "screens/NavigationTabsViewController.h"
-#include "screens/TabCommands.h"
 #include "screens/WebsiteCollectionViewCell.h"
 #include "storage/HistoryObjectCoding.h"
 #include "storage/InMemoryPreferencesStore.h"
@@ -28,6 +25,9 @@
 #include "support/FakeWindow.h"
 #include "support/Fakes.h"
 #include "support/PageFakes.h"
+#include "ui/MainNavigationController.h"
+#include "ui/Storyboard.h"
+#include "ui/Window.h"
 
 namespace quorvilander {
 namespace {

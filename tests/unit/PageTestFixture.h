@@ -6,8 +6,8 @@
 
 #include "analytics/QuorvilanderAnalytics.h"
 #include "app/AppDelegate.h"
-#include "app/NavigationManager.h"
 #include "browser/FontSizeManager.h"
+#include "browser/NavigationManager.h"
 #include "browser/PageScreens.h"
 #include "browser/WebContentViewController.h"
 #include "facetracking/CameraGestureRecognizer.h"

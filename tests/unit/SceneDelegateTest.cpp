@@ -1,14 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/NullTutorialView.h"
-#include "app/AddressOpening.h"
 #include "app/SceneDelegate.h"
-#include "app/Storyboard.h"
 #include "storage/InMemoryPreferencesStore.h"
 #include "storage/SettingsManager.h"
 #include "support/FakeWindow.h"
 #include "support/Fakes.h"
+#include "support/NullTutorialView.h"
+#include "ui/AddressOpening.h"
+#include "ui/Storyboard.h"
 
 namespace quorvilander {
 namespace {

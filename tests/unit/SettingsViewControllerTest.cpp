@@ -4,19 +4,19 @@
 #include <map>
 #include <thread>
 
-#include "support/NullTutorialView.h"
 #include "BuildConfig.h"
 #include "analytics/QuorvilanderAnalytics.h"
-#include "app/MainNavigationController.h"
-#include "app/Storyboard.h"
 #include "browser/FontSizeManager.h"
 #include "screens/HistoryViewController.h"
 #include "screens/SettingsViewController.h"
 #include "storage/HistoryObjectCoding.h"
 #include "storage/SettingsManager.h"
-#include "support/Fakes.h"
 #include "support/FakeWindow.h"
+#include "support/Fakes.h"
+#include "support/NullTutorialView.h"
 #include "support/ScreenFakes.h"
+#include "ui/MainNavigationController.h"
+#include "ui/Storyboard.h"
 
 namespace quorvilander {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <unordered_set>
 
-#include "app/TransitionOptions.h"
+#include "ui/TransitionOptions.h"
 
 namespace quorvilander {
 namespace {

@@ -1,10 +1,11 @@
 #include <gmock/gmock.h>
 
 #include "PageTestFixture.h"
-#include "app/MainNavigationController.h"
-#include "app/Storyboard.h"
+#include "screens/PageScreenMakers.h"
 #include "screens/SettingsViewController.h"
 #include "storage/HistoryObjectCoding.h"
+#include "ui/MainNavigationController.h"
+#include "ui/Storyboard.h"
 
 namespace quorvilander {
 namespace {
@@ -350,6 +351,7 @@ TEST_F(BrowserPage, WithoutTheirScreensSettingsAndTabsOnlyReportAndTabsStillTake
     page.controller->tabsTapped();
     // Screens that exist but cannot be made this time.
     Storyboard::main().registerFactory<SettingsViewController>([] { return nullptr; });
+    installPageScreenMakers();
     PageScreens::shared().makeTabSwitcher = [] { return nullptr; };
     page.controller->configsTapped();
     page.controller->tabsTapped();
@@ -366,6 +368,7 @@ TEST_F(BrowserPage, SettingsAndTabsArePresentedInANavigationContainerWhenTheirSc
         settingsScreen = std::make_shared<SettingsViewController>(std::make_unique<NullSettingsView>(), nullptr, nullptr);
         return settingsScreen;
     });
+    installPageScreenMakers();
     auto tabSwitcher = std::make_shared<ViewController>();
     PageScreens::shared().makeTabSwitcher = [&] { return tabSwitcher; };
     auto page = makePage();

@@ -1,10 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/MainNavigationController.h"
-#include "app/Window.h"
 #include "support/FakeWindow.h"
 #include "support/Fakes.h"
+#include "ui/MainNavigationController.h"
+#include "ui/Window.h"
 
 namespace quorvilander {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <adwaita.h>
 
-#include "app/Storyboard.h"
-#include "linux/GtkWindowHost.h"
-#include "linux/WebKitPageWebView.h"
+#include "linux/ui/GtkWindowHost.h"
+#include "linux/webkit/WebKitPageWebView.h"
+#include "ui/Storyboard.h"
 
 namespace quorvilander::testing {
 
@@ -16,7 +16,7 @@ BrowserPageUiTest::Page pageOf(std::shared_ptr<WebContentViewController> control
     page.controller = std::move(controller);
     if (!page.controller)
         return page;
-    page.view = dynamic_cast<linux_host::WebContentGtkView*>(page.controller->view());
+    page.view = dynamic_cast<linux_host::GtkWebContentView*>(page.controller->view());
     page.webView = std::dynamic_pointer_cast<linux_host::WebKitPageWebView>(page.controller->contentWebView)->webView();
     return page;
 }

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "analytics/QuorvilanderAnalytics.h"
-#include "app/NavigationManager.h"
 #include "browser/FontSizeManager.h"
+#include "browser/NavigationManager.h"
 #include "browser/WebContentViewController.h"
 #include "facetracking/CameraGestureRecognizer.h"
-#include "linux/QuorvilanderApplication.h"
-#include "linux/WebContentGtkView.h"
+#include "linux/app/QuorvilanderApplication.h"
+#include "linux/screens/GtkWebContentView.h"
 #include "storage/InMemoryPreferencesStore.h"
 #include "storage/SettingsManager.h"
 #include "support/Fakes.h"
@@ -28,7 +28,7 @@ class BrowserPageUiTest : public ::testing::Test {
 public:
     struct Page {
         std::shared_ptr<WebContentViewController> controller;
-        linux_host::WebContentGtkView* view = nullptr;
+        linux_host::GtkWebContentView* view = nullptr;
         WebKitWebView* webView = nullptr;
     };
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "linux/QuorvilanderApplication.h"
+#include "linux/app/QuorvilanderApplication.h"
 #include "support/TestEnvironment.h"
 
 namespace quorvilander::testing {

@@ -4,11 +4,11 @@
 #include <tuple>
 
 #include "analytics/QuorvilanderAnalytics.h"
-#include "app/MainNavigationController.h"
-#include "linux/GtkWebsiteCollectionViewCell.h"
-#include "linux/TextureImage.h"
-#include "linux/ViewHost.h"
+#include "linux/screens/GtkWebsiteCollectionViewCell.h"
+#include "linux/ui/TextureImage.h"
+#include "linux/ui/ViewHost.h"
 #include "storage/SettingsManager.h"
+#include "ui/MainNavigationController.h"
 
 namespace quorvilander::testing {
 

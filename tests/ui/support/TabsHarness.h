@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/NavigationManager.h"
+#include "browser/NavigationManager.h"
 #include "browser/WebContentViewController.h"
-#include "linux/GtkNavigationTabsView.h"
-#include "linux/GtkWindowHost.h"
-#include "linux/NavigationContainerView.h"
-#include "linux/QuorvilanderApplication.h"
+#include "linux/app/QuorvilanderApplication.h"
+#include "linux/screens/GtkNavigationTabsView.h"
+#include "linux/ui/GtkWindowHost.h"
+#include "linux/ui/NavigationContainerView.h"
 #include "screens/NavigationTabsViewController.h"
 #include "support/Fakes.h"
 #include "support/TestEnvironment.h"

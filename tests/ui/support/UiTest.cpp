@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "linux/WidgetScreenshot.h"
+#include "linux/ui/WidgetScreenshot.h"
 #include "support/TestEnvironment.h"
 
 namespace quorvilander::testing {

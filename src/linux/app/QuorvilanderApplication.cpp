@@ -1,0 +1,271 @@
+#include "linux/app/QuorvilanderApplication.h"
+
+#include <glib-unix.h>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+#include "BuildConfig.h"
+#include "analytics/LocalEventLog.h"
+#include "analytics/QuorvilanderAnalytics.h"
+#include "linux/camera/FaceTrackingCamera.h"
+#include "linux/screens/ScreenRegistry.h"
+#include "linux/services/GioUrlOpener.h"
+#include "linux/services/MonitorDeviceInfo.h"
+#include "linux/services/SoupRemoteConfigClient.h"
+#include "linux/ui/AppStyle.h"
+#include "linux/ui/GtkWindowHost.h"
+#include "linux/ui/ToastStoreReview.h"
+#include "linux/ui/ViewHost.h"
+#include "linux/ui/WidgetScreenshot.h"
+#include "ui/Storyboard.h"
+
+namespace quorvilander::linux_host {
+namespace {
+
+// A separate instance gets an id of its own, so that several can live in one process and on one
+// session bus without claiming each other's object paths.
+std::string applicationId(QuorvilanderApplication::Instance instance)
+{
+    if (instance == QuorvilanderApplication::Instance::single)
+        return build::appId;
+    static int counter = 0;
+    return std::string(build::appId) + ".Instance" + std::to_string(getpid()) + "x" + std::to_string(++counter);
+}
+
+WebKitWebView* findWebView(GtkWidget* widget)
+{
+    if (!widget)
+        return nullptr;
+    if (WEBKIT_IS_WEB_VIEW(widget))
+        return WEBKIT_WEB_VIEW(widget);
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+        if (WebKitWebView* found = findWebView(child))
+            return found;
+    return nullptr;
+}
+
+}  // namespace
+
+QuorvilanderApplication::QuorvilanderApplication(Instance instance)
+    : application_(GObjectPtr<AdwApplication>::adopt(adw_application_new(
+          applicationId(instance).c_str(),
+          static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE |
+                                         (instance == Instance::separate ? G_APPLICATION_NON_UNIQUE : 0)))))
+    , storeReview_(std::make_shared<ToastStoreReview>())
+    , appDelegate_(std::make_unique<AppDelegate>(storeReview_))
+    , sceneDelegate_(std::make_shared<SceneDelegate>())
+{
+    setMainQueue(&mainQueue_);
+    CameraGestureRecognizer::setSharedCamera(makeFaceTrackingCamera);
+    static const GOptionEntry options[] = {
+        {"screenshot", 0, 0, G_OPTION_ARG_FILENAME, nullptr,
+         "Save a PNG of the window once the first page is drawn, then quit", "FILE"},
+        {"exit-after-load", 0, 0, G_OPTION_ARG_NONE, nullptr,
+         "Quit once the first page has loaded and been drawn (for start-up measurements)", nullptr},
+        {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
+    g_application_add_main_option_entries(G_APPLICATION(application_.get()), options);
+    g_signal_connect(application_.get(), "startup", G_CALLBACK(onStartup), this);
+    g_signal_connect(application_.get(), "shutdown", G_CALLBACK(onShutdown), this);
+    g_signal_connect(application_.get(), "command-line", G_CALLBACK(onCommandLine), this);
+}
+
+QuorvilanderApplication::~QuorvilanderApplication()
+{
+    for (guint& source : signalSources_)
+        if (source)
+            g_source_remove(std::exchange(source, 0));
+    g_signal_handlers_disconnect_by_data(application_.get(), this);
+    storeReview_->attach(nullptr);
+    windowHost_ = nullptr;
+    sceneDelegate_->window.reset();
+    if (g_application_get_is_registered(G_APPLICATION(application_.get())))
+        g_application_quit(G_APPLICATION(application_.get()));
+    // The capture thread hands frames to the main queue; it must end before the queue does.
+    CameraGestureRecognizer::stopSharedCapture();
+    setMainQueue(nullptr);
+}
+
+GtkWindow* QuorvilanderApplication::window() const
+{
+    return windowHost_ ? windowHost_->gtkWindow() : nullptr;
+}
+
+GtkWindowHost* QuorvilanderApplication::windowHost() const
+{
+    return windowHost_;
+}
+
+WebKitWebView* QuorvilanderApplication::webView() const
+{
+    if (!sceneDelegate_->window)
+        return nullptr;
+    return findWebView(ViewHost::shared().widgetFor(sceneDelegate_->window->rootViewController()));
+}
+
+void QuorvilanderApplication::onStartup(GApplication*, gpointer self)
+{
+    static_cast<QuorvilanderApplication*>(self)->startUp();
+}
+
+void QuorvilanderApplication::startUp()
+{
+    if (started_)
+        return;
+    started_ = true;
+    installAppStyle();
+
+    // The platform adapters, before anything can use them. One already set (by a test) stays.
+    if (!sharedUrlOpener())
+        setSharedUrlOpener(std::make_shared<GioUrlOpener>());
+    static const MonitorDeviceInfo monitorDevice;
+    setDeviceInfo(&monitorDevice);
+    if (!QuorvilanderAnalytics::client())
+        QuorvilanderAnalytics::setClient(std::make_shared<LocalEventLog>());
+    if (!sharedRemoteConfigClient())
+        setSharedRemoteConfigClient(std::make_shared<SoupRemoteConfigClient>());
+
+    static const GActionEntry actions[] = {{"quit", onQuitAction, nullptr, nullptr, nullptr, {}}};
+    g_action_map_add_action_entries(G_ACTION_MAP(application_.get()), actions, G_N_ELEMENTS(actions), this);
+    static const char* const quitKeys[] = {"<Control>q", nullptr};
+    gtk_application_set_accels_for_action(GTK_APPLICATION(application_.get()), "app.quit", quitKeys);
+
+    for (int signal : {SIGTERM, SIGINT}) {
+        guint id = g_unix_signal_add(signal, +[](gpointer self) -> gboolean {
+            static_cast<QuorvilanderApplication*>(self)->quit();
+            return G_SOURCE_CONTINUE;
+        }, this);
+        signalSources_[signal == SIGTERM ? 0 : 1] = id;
+    }
+
+    registerAllScreens(Storyboard::main());
+    appDelegate_->didFinishLaunching();
+}
+
+void QuorvilanderApplication::onShutdown(GApplication*, gpointer self)
+{
+    static_cast<QuorvilanderApplication*>(self)->terminate();
+}
+
+void QuorvilanderApplication::onQuitAction(GSimpleAction*, GVariant*, gpointer self)
+{
+    static_cast<QuorvilanderApplication*>(self)->quit();
+}
+
+int QuorvilanderApplication::onCommandLine(GApplication*, GApplicationCommandLine* commandLine, gpointer data)
+{
+    auto* self = static_cast<QuorvilanderApplication*>(data);
+    // The measuring options only apply to the launch that starts the app.
+    if (!g_application_command_line_get_is_remote(commandLine)) {
+        GVariantDict* options = g_application_command_line_get_options_dict(commandLine);
+        const char* screenshot = nullptr;
+        if (g_variant_dict_lookup(options, "screenshot", "^&ay", &screenshot) && screenshot && *screenshot)
+            self->screenshotPath_ = screenshot;
+        gboolean exitAfterLoad = FALSE;
+        if (g_variant_dict_lookup(options, "exit-after-load", "b", &exitAfterLoad))
+            self->exitAfterLoad_ = exitAfterLoad;
+    }
+
+    int argc = 0;
+    g_auto(GStrv) argv = g_application_command_line_get_arguments(commandLine, &argc);
+    std::optional<std::string> address;
+    if (argc > 1)
+        address = argv[1];
+    self->present(address);
+    return 0;
+}
+
+void QuorvilanderApplication::present(const std::optional<std::string>& address)
+{
+    startUp();
+    if (!sceneDelegate_->window)
+        connectScene();
+    if (address)
+        sceneDelegate_->openAddress(*address);
+    if (sceneDelegate_->window && sceneDelegate_->window->isVisible())
+        gtk_window_present(window());
+}
+
+void QuorvilanderApplication::connectScene()
+{
+    auto host = std::make_unique<GtkWindowHost>(GTK_APPLICATION(application_.get()));
+    windowHost_ = host.get();
+    g_signal_connect(host->gtkWindow(), "close-request", G_CALLBACK(+[](GtkWindow*, gpointer self) -> gboolean {
+        static_cast<QuorvilanderApplication*>(self)->terminate();
+        return FALSE;
+    }), this);
+    sceneDelegate_->sceneWillConnect(std::move(host));
+    storeReview_->attach(windowHost_);
+    if (screenshotPath_ || exitAfterLoad_)
+        quitWhenFirstPageDrawn(screenshotPath_.has_value());
+}
+
+void QuorvilanderApplication::quitWhenFirstPageDrawn(bool screenshot)
+{
+    auto finish = [this, screenshot] {
+        if (!screenshot) {
+            quit();
+            return;
+        }
+        // Give the engine a moment to paint the finished page, then capture the window as the next
+        // frame leaves it.
+        g_timeout_add_once(2000, +[](gpointer data) {
+            auto* self = static_cast<QuorvilanderApplication*>(data);
+            renderWidgetAfterNextPaint(GTK_WIDGET(self->window()), [self](GObjectPtr<GdkTexture> picture) {
+                if (savePng(picture.get(), *self->screenshotPath_))
+                    std::printf("Screenshot saved to %s\n", self->screenshotPath_->c_str());
+                else
+                    std::fprintf(stderr, "Could not save a screenshot to %s\n", self->screenshotPath_->c_str());
+                std::fflush(stdout);
+                self->quit();
+            });
+        }, this);
+    };
+    GtkWidget* window = GTK_WIDGET(this->window());
+    WebKitWebView* view = webView();
+    if (!view) {
+        // A first screen without a page (the tutorial) counts as drawn with the window.
+        afterNextPaint(window, {}, std::move(finish));
+        return;
+    }
+    struct Waiting {
+        GtkWidget* window;
+        std::function<void()> finish;
+    };
+    g_signal_connect_data(view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+        if (event != WEBKIT_LOAD_FINISHED)
+            return;
+        auto* waiting = static_cast<Waiting*>(data);
+        auto finish = std::move(waiting->finish);
+        GtkWidget* window = waiting->window;
+        g_signal_handlers_disconnect_by_data(view, data);
+        afterNextPaint(window, {}, std::move(finish));
+    }), new Waiting{window, std::move(finish)}, +[](gpointer data, GClosure*) { delete static_cast<Waiting*>(data); },
+                          G_CONNECT_DEFAULT);
+}
+
+void QuorvilanderApplication::terminate()
+{
+    if (terminated_ || !started_)
+        return;
+    terminated_ = true;
+    appDelegate_->willTerminate();
+}
+
+void QuorvilanderApplication::quit()
+{
+    terminate();
+    if (GtkWindow* window = this->window())
+        gtk_window_close(window);
+    g_application_quit(G_APPLICATION(application_.get()));
+}
+
+int QuorvilanderApplication::run(int argc, char** argv)
+{
+    return g_application_run(G_APPLICATION(application_.get()), argc, argv);
+}
+
+}  // namespace quorvilander::linux_host

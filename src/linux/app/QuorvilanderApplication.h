@@ -1,0 +1,72 @@
+#pragma once
+
+#include <adwaita.h>
+#include <webkit/webkit.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/AppDelegate.h"
+#include "app/SceneDelegate.h"
+#include "linux/services/GLibMainQueue.h"
+#include "linux/services/GObjectPtr.h"
+
+namespace quorvilander::linux_host {
+
+class GtkWindowHost;
+class ToastStoreReview;
+
+// The application: one instance per session (a second launch hands its address to the running
+// window), the platform adapters, the screens, the launch sequence, the scene with its window,
+// and the orderly termination (closing the window, Ctrl+Q, SIGTERM, SIGINT), which runs the
+// termination save once.
+class QuorvilanderApplication {
+public:
+    enum class Instance { single, separate };
+    // `separate` runs without claiming the app's bus name (tests run many copies side by side).
+    explicit QuorvilanderApplication(Instance instance = Instance::single);
+    ~QuorvilanderApplication();
+    QuorvilanderApplication(const QuorvilanderApplication&) = delete;
+    QuorvilanderApplication& operator=(const QuorvilanderApplication&) = delete;
+
+    int run(int argc, char** argv);
+
+    AdwApplication* gtkApplication() const { return application_.get(); }
+    GtkWindow* window() const;
+    GtkWindowHost* windowHost() const;
+    // The web view of the screen at the window's root, if it has one.
+    WebKitWebView* webView() const;
+    AppDelegate& appDelegate() { return *appDelegate_; }
+    SceneDelegate& sceneDelegate() { return *sceneDelegate_; }
+
+    // Connects the scene (the window and its first screen) on first use, hands it the address
+    // (typed text or an address) when there is one, and brings the window to the front.
+    void present(const std::optional<std::string>& address);
+    // The orderly termination: the termination save, then the window closes and the app quits.
+    void quit();
+
+private:
+    static void onStartup(GApplication*, gpointer self);
+    static void onShutdown(GApplication*, gpointer self);
+    static int onCommandLine(GApplication*, GApplicationCommandLine*, gpointer self);
+    static void onQuitAction(GSimpleAction*, GVariant*, gpointer self);
+    void startUp();
+    void connectScene();
+    void terminate();
+    void quitWhenFirstPageDrawn(bool screenshot);
+
+    GLibMainQueue mainQueue_;
+    GObjectPtr<AdwApplication> application_;
+    std::shared_ptr<ToastStoreReview> storeReview_;
+    std::unique_ptr<AppDelegate> appDelegate_;
+    std::shared_ptr<SceneDelegate> sceneDelegate_;
+    GtkWindowHost* windowHost_ = nullptr;
+    std::optional<std::string> screenshotPath_;
+    bool exitAfterLoad_ = false;
+    bool started_ = false;
+    bool terminated_ = false;
+    guint signalSources_[2] = {0, 0};
+};
+
+}  // namespace quorvilander::linux_host

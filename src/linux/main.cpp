@@ -1,7 +1,0 @@
-#include "linux/QuorvilanderApplication.h"
-
-int main(int argc, char** argv)
-{
-    quorvilander::linux_host::QuorvilanderApplication application;
-    return application.run(argc, argv);
-}

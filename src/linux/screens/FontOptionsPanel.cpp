@@ -1,0 +1,30 @@
+#include "linux/screens/FontOptionsPanel.h"
+
+#include "linux/ui/LayoutResource.h"
+
+namespace quorvilander::linux_host {
+
+FontOptionsPanel::FontOptionsPanel()
+{
+    auto layout = loadLayout("FontOptionsView");
+    root_ = GObjectPtr<GtkWidget>::retain(layoutObject<GtkWidget>(layout.get(), "FontOptionsView", GTK_TYPE_WIDGET));
+    slider_ = layoutObject<GtkRange>(layout.get(), "valuesSlider", GTK_TYPE_RANGE);
+    fontOptionsView_ = std::make_unique<FontOptionsView>(static_cast<FontOptionsSlider&>(*this), impactFeedback_);
+    valueChangedHandler_ = signals_.connect(slider_, "value-changed", G_CALLBACK(onValueChanged), this);
+}
+
+void FontOptionsPanel::setValue(double value, SliderAnimation)
+{
+    if (valueChangedHandler_)
+        g_signal_handler_block(slider_, valueChangedHandler_);
+    gtk_range_set_value(slider_, value);
+    if (valueChangedHandler_)
+        g_signal_handler_unblock(slider_, valueChangedHandler_);
+}
+
+void FontOptionsPanel::onValueChanged(GtkRange* range, gpointer data)
+{
+    static_cast<FontOptionsPanel*>(data)->fontOptionsView_->sliderValueChanged(gtk_range_get_value(range));
+}
+
+}  // namespace quorvilander::linux_host

@@ -1,0 +1,191 @@
+#include "linux/screens/GtkSettingsView.h"
+
+#include "linux/ui/LayoutResource.h"
+#include "screens/DefaultHeaderTableViewCell.h"
+
+namespace quorvilander::linux_host {
+namespace {
+
+// The layout's outlets: the switch of each tag, the table's rows and their places.
+constexpr std::array<const char*, 4> switchIds{"reopenLastPageSwitch", "keepHistorySwitch", "faceTrackingSwitch",
+                                              "analyticsSwitch"};
+constexpr std::array<const char*, GtkSettingsView::sectionCount> sectionIds{"navigationSection", "appSection"};
+struct RowPlace {
+    const char* id;
+    IndexPath indexPath;
+};
+constexpr std::array<RowPlace, 8> rowPlaces{{
+    {"reopenLastPageRow", {0, 0}},
+    {"keepHistoryRow", {0, 1}},
+    {"historyRow", {0, 2}},
+    {"faceTrackingRow", {1, 0}},
+    {"analyticsRow", {1, 1}},
+    {"tutorialRow", {1, 2}},
+    {"reviewRow", {1, 3}},
+    {"developerPageRow", {1, 4}},
+}};
+
+// A section's header is its preference group's title: libadwaita draws it as the group's heading
+// and labels the group's list with it for screen readers.
+class GroupTitleCell final : public DefaultHeaderTableViewCell {
+public:
+    explicit GroupTitleCell(AdwPreferencesGroup* group) : group_(group) {}
+    void setTitleText(const std::string& text) override
+    {
+        g_autofree char* escaped = g_markup_escape_text(text.c_str(), -1);
+        adw_preferences_group_set_title(group_, escaped);
+    }
+
+private:
+    AdwPreferencesGroup* group_;
+};
+
+// The box libadwaita draws a group's title in (style class "header"), or nullptr.
+GtkWidget* groupHeader(AdwPreferencesGroup* group)
+{
+    GtkWidget* box = gtk_widget_get_first_child(GTK_WIDGET(group));
+    for (GtkWidget* child = box ? gtk_widget_get_first_child(box) : nullptr; child; child = gtk_widget_get_next_sibling(child))
+        if (gtk_widget_has_css_class(child, "header"))
+            return child;
+    return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<GtkSettingsView> GtkSettingsView::load()
+{
+    auto builder = loadLayout("SettingsViewController");
+    if (!builder)
+        return nullptr;
+    std::unique_ptr<GtkSettingsView> view(new GtkSettingsView(builder.get()));
+    if (!view->root_ || !view->sections_[0] || !view->sections_[1])
+        return nullptr;
+    return view;
+}
+
+GtkSettingsView::GtkSettingsView(GtkBuilder* builder)
+    : root_(retainLayoutObject<GtkWidget>(builder, "SettingsViewController", ADW_TYPE_PREFERENCES_PAGE))
+    , privacyRow_(retainLayoutObject<AdwActionRow>(builder, "privacyRow", ADW_TYPE_ACTION_ROW))
+{
+    for (std::size_t section = 0; section < sectionCount; ++section)
+        sections_[section] = retainLayoutObject<AdwPreferencesGroup>(builder, sectionIds[section], ADW_TYPE_PREFERENCES_GROUP);
+
+    for (std::size_t tag = 0; tag < switches_.size(); ++tag) {
+        Switch& entry = switches_[tag];
+        entry.control = retainLayoutObject<GtkSwitch>(builder, switchIds[tag], GTK_TYPE_SWITCH);
+        if (!entry.control)
+            continue;
+        g_object_set_data(G_OBJECT(entry.control.get()), "quorvilander-tag", GINT_TO_POINTER(static_cast<int>(tag)));
+        entry.handler = g_signal_connect(entry.control.get(), "notify::active", G_CALLBACK(+[](GtkSwitch* control, GParamSpec*, gpointer data) {
+            auto* self = static_cast<GtkSettingsView*>(data);
+            const int tag = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(control), "quorvilander-tag"));
+            // A copy runs: the controller may replace the callbacks while it answers.
+            if (auto action = self->onSwitchValueChanged)
+                action(tag, gtk_switch_get_active(control));
+        }), this);
+    }
+
+    for (const RowPlace& place : rowPlaces) {
+        auto row = retainLayoutObject<AdwActionRow>(builder, place.id, ADW_TYPE_ACTION_ROW);
+        if (!row)
+            continue;
+        rows_.push_back(Row{place.indexPath, std::move(row), 0});
+    }
+    for (Row& entry : rows_) {
+        entry.handler = g_signal_connect(entry.row.get(), "activated", G_CALLBACK(+[](AdwActionRow* row, gpointer data) {
+            auto* self = static_cast<GtkSettingsView*>(data);
+            for (const Row& candidate : self->rows_) {
+                if (candidate.row.get() != row)
+                    continue;
+                if (auto action = self->onSelectRow)
+                    action(candidate.indexPath);
+                return;
+            }
+        }), this);
+    }
+    if (privacyRow_) {
+        privacyHandler_ = g_signal_connect(privacyRow_.get(), "activated", G_CALLBACK(+[](AdwActionRow*, gpointer data) {
+            if (auto action = static_cast<GtkSettingsView*>(data)->onPrivacyTapped)
+                action();
+        }), this);
+    }
+}
+
+GtkSettingsView::~GtkSettingsView()
+{
+    // The widgets can outlive this object (a screen sliding away); they stop calling it.
+    for (Switch& entry : switches_)
+        if (entry.handler)
+            g_signal_handler_disconnect(entry.control.get(), entry.handler);
+    for (Row& entry : rows_)
+        g_signal_handler_disconnect(entry.row.get(), entry.handler);
+    if (privacyHandler_)
+        g_signal_handler_disconnect(privacyRow_.get(), privacyHandler_);
+}
+
+GtkSwitch* GtkSettingsView::switchWithTag(SettingsSwitchTag tag) const
+{
+    const auto index = static_cast<std::size_t>(tag);
+    return index < switches_.size() ? switches_[index].control.get() : nullptr;
+}
+
+AdwActionRow* GtkSettingsView::row(IndexPath indexPath) const
+{
+    for (const Row& entry : rows_)
+        if (entry.indexPath == indexPath)
+            return entry.row.get();
+    return nullptr;
+}
+
+GtkWidget* GtkSettingsView::sectionHeader(std::size_t section) const
+{
+    if (section >= sectionCount || !*adw_preferences_group_get_title(sections_[section].get()))
+        return nullptr;
+    return groupHeader(sections_[section].get());
+}
+
+void GtkSettingsView::registerCellNib(std::string_view reuseIdentifier)
+{
+    registeredCells_.emplace(reuseIdentifier);
+    showHeaders();
+}
+
+void GtkSettingsView::setHeaderSource(const SectionHeaderSource* source)
+{
+    headerSource_ = source;
+    showHeaders();
+}
+
+void GtkSettingsView::showHeaders()
+{
+    if (!headerSource_ || !registeredCells_.contains(DefaultHeaderTableViewCell::reuseIdentifier))
+        return;
+    for (std::size_t section = 0; section < sectionCount; ++section) {
+        AdwPreferencesGroup* group = sections_[section].get();
+        GroupTitleCell cell(group);
+        if (!headerSource_->viewForHeaderInSection(section, &cell)) {
+            adw_preferences_group_set_title(group, "");
+            continue;
+        }
+        if (GtkWidget* header = groupHeader(group))
+            gtk_widget_set_size_request(header, -1, static_cast<int>(headerSource_->heightForHeaderInSection(section)));
+    }
+}
+
+void GtkSettingsView::setSwitchOn(SettingsSwitchTag tag, bool on, bool)
+{
+    const auto index = static_cast<std::size_t>(tag);
+    if (index >= switches_.size() || !switches_[index].control)
+        return;
+    Switch& entry = switches_[index];
+    g_signal_handler_block(entry.control.get(), entry.handler);
+    gtk_switch_set_active(entry.control.get(), on);
+    g_signal_handler_unblock(entry.control.get(), entry.handler);
+}
+
+void GtkSettingsView::deselectRow(IndexPath, bool)
+{
+    // Nothing to undo: the preference rows' lists never keep a selection.
+}
+
+}  // namespace quorvilander::linux_host

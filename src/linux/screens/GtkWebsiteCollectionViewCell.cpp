@@ -1,0 +1,138 @@
+#include "linux/screens/GtkWebsiteCollectionViewCell.h"
+
+#include <cmath>
+
+#include "linux/screens/TabCardWidgets.h"
+#include "linux/ui/LayoutResource.h"
+#include "linux/ui/TextureImage.h"
+
+namespace quorvilander::linux_host {
+namespace {
+
+// The widget of the layout with that id when it is of the kind, else nothing.
+GObjectPtr<GtkWidget> retainWidget(GtkBuilder* builder, const char* id, GType type, bool (*isKind)(GtkWidget*) = nullptr)
+{
+    GtkWidget* widget = layoutObject<GtkWidget>(builder, id, type);
+    if (!widget || (isKind && !isKind(widget)))
+        return {};
+    return GObjectPtr<GtkWidget>::retain(widget);
+}
+
+SnapshotContentMode snapshotMode(WebsiteCollectionViewCell::ContentMode mode)
+{
+    switch (mode) {
+    case WebsiteCollectionViewCell::ContentMode::scaleAspectFit:
+        return SnapshotContentMode::scaleAspectFit;
+    case WebsiteCollectionViewCell::ContentMode::scaleAspectFill:
+        return SnapshotContentMode::scaleAspectFill;
+    case WebsiteCollectionViewCell::ContentMode::scaleToFill:
+        break;
+    }
+    return SnapshotContentMode::scaleToFill;
+}
+
+}  // namespace
+
+class GtkWebsiteCollectionViewCell::Label final : public TitleLabel {
+public:
+    explicit Label(GtkWidget* label) : label_(label) {}
+    void setText(const std::string& text) override { gtk_label_set_text(GTK_LABEL(label_), text.c_str()); }
+
+private:
+    GtkWidget* label_;
+};
+
+class GtkWebsiteCollectionViewCell::Picture final : public SnapshotImageView {
+public:
+    explicit Picture(GtkWidget* view) : view_(view) {}
+    void setContentMode(ContentMode mode) override { snapshotViewSetContentMode(view_, snapshotMode(mode)); }
+    void setImage(std::shared_ptr<Image> image) override
+    {
+        // The card keeps the image, which keeps its texture, for as long as it shows it.
+        GdkTexture* texture = TextureImage::textureOf(image.get());
+        image_ = texture ? std::move(image) : nullptr;
+        snapshotViewSetPaintable(view_, texture ? GDK_PAINTABLE(texture) : nullptr);
+    }
+    void setCornerRadius(double radius) override { snapshotViewSetCornerRadius(view_, radius); }
+    void setClipsToBounds(bool clips) override { snapshotViewSetClipsToBounds(view_, clips); }
+
+private:
+    GtkWidget* view_;
+    std::shared_ptr<Image> image_;
+};
+
+std::unique_ptr<GtkWebsiteCollectionViewCell> GtkWebsiteCollectionViewCell::load(const std::string& layoutName)
+{
+    ensureTabCardWidgetTypes();
+    auto builder = loadLayout(layoutName);
+    if (!builder)
+        return nullptr;
+    std::unique_ptr<GtkWebsiteCollectionViewCell> cell(new GtkWebsiteCollectionViewCell(builder.get(), layoutName));
+    if (!cell->root_)
+        return nullptr;
+    cell->awakeFromNib();
+    return cell;
+}
+
+GtkWebsiteCollectionViewCell::GtkWebsiteCollectionViewCell(GtkBuilder* builder, const std::string& layoutName)
+    : root_(retainWidget(builder, layoutName.c_str(), GTK_TYPE_WIDGET, isSquareBin))
+    , title_(retainWidget(builder, "titleLabel", GTK_TYPE_LABEL))
+    , snapshot_(retainWidget(builder, "snapshotImageView", GTK_TYPE_WIDGET, isSnapshotView))
+    , selectButton_(retainWidget(builder, "selectButton", GTK_TYPE_BUTTON))
+    , eraseButton_(retainWidget(builder, "eraseButton", GTK_TYPE_BUTTON))
+{
+    if (title_) {
+        label_ = std::make_unique<Label>(title_.get());
+        titleLabel = label_.get();
+    }
+    if (snapshot_) {
+        picture_ = std::make_unique<Picture>(snapshot_.get());
+        snapshotImageView = picture_.get();
+    }
+    if (selectButton_)
+        g_signal_connect(selectButton_.get(), "clicked", G_CALLBACK(selectClicked), this);
+    if (eraseButton_)
+        g_signal_connect(eraseButton_.get(), "clicked", G_CALLBACK(eraseClicked), this);
+}
+
+GtkWebsiteCollectionViewCell::~GtkWebsiteCollectionViewCell()
+{
+    if (selectButton_)
+        g_signal_handlers_disconnect_by_data(selectButton_.get(), this);
+    if (eraseButton_)
+        g_signal_handlers_disconnect_by_data(eraseButton_.get(), this);
+}
+
+// The delegate's answer may end this card (the last tab closed ends the whole screen), so nothing
+// of it is touched after the call.
+void GtkWebsiteCollectionViewCell::selectClicked(GtkButton*, gpointer self)
+{
+    static_cast<GtkWebsiteCollectionViewCell*>(self)->selectButtonTapped();
+}
+
+void GtkWebsiteCollectionViewCell::eraseClicked(GtkButton*, gpointer self)
+{
+    static_cast<GtkWebsiteCollectionViewCell*>(self)->eraseButtonTapped();
+}
+
+void GtkWebsiteCollectionViewCell::setNaturalSide(int side)
+{
+    squareBinSetNaturalSide(root_.get(), side);
+}
+
+void GtkWebsiteCollectionViewCell::setCornerRadius(double radius)
+{
+    cornerRadius_ = radius;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkStyleContext* style = gtk_widget_get_style_context(root_.get());
+    if (cornerStyle_)
+        gtk_style_context_remove_provider(style, GTK_STYLE_PROVIDER(cornerStyle_.get()));
+    cornerStyle_ = GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
+    const std::string css = "tabcard { border-radius: " + std::to_string(std::lround(radius)) + "px; }";
+    gtk_css_provider_load_from_data(cornerStyle_.get(), css.c_str(), -1);
+    gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(cornerStyle_.get()),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+}  // namespace quorvilander::linux_host

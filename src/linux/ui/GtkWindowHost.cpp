@@ -1,0 +1,371 @@
+#include "linux/ui/GtkWindowHost.h"
+
+#include <algorithm>
+
+#include "linux/ui/AppStyle.h"
+#include "linux/ui/NavigationContainerView.h"
+#include "linux/ui/TransitionBin.h"
+#include "linux/ui/ViewHost.h"
+#include "linux/ui/WidgetScreenshot.h"
+#include "ui/MainNavigationController.h"
+#include "ui/ViewController.h"
+
+namespace quorvilander::linux_host {
+namespace {
+
+constexpr const char* dismissPresentedAction = "dismiss-presented";
+constexpr const char* navigateBackAction = "navigate-back";
+
+// A covered layer keeps its look but takes no pointer or keyboard input.
+void setInteractive(GtkWidget* layer, bool interactive)
+{
+    gtk_widget_set_can_focus(layer, interactive);
+    gtk_widget_set_can_target(layer, interactive);
+}
+
+GtkWidget* solidColorLayer(const RgbaColor& color)
+{
+    GtkWidget* area = gtk_drawing_area_new();
+    auto* stored = new RgbaColor(color);
+    gtk_drawing_area_set_draw_func(
+        GTK_DRAWING_AREA(area),
+        +[](GtkDrawingArea*, cairo_t* cairo, int, int, gpointer data) {
+            const auto& color = *static_cast<RgbaColor*>(data);
+            cairo_set_source_rgba(cairo, color.red, color.green, color.blue, color.alpha);
+            cairo_paint(cairo);
+        },
+        stored, +[](gpointer data) { delete static_cast<RgbaColor*>(data); });
+    return area;
+}
+
+std::shared_ptr<MainNavigationController> presentedContainer(const Window& window)
+{
+    const auto& presented = window.presentedViewControllers();
+    return presented.empty() ? nullptr : std::dynamic_pointer_cast<MainNavigationController>(presented.back());
+}
+
+}  // namespace
+
+GtkWindowHost::GtkWindowHost(GtkApplication* application)
+{
+    installAppStyle();
+    ViewHost::shared().setFallbackMaker([](const std::shared_ptr<ViewController>& controller) -> GtkWidget* {
+        if (auto container = std::dynamic_pointer_cast<MainNavigationController>(controller))
+            return NavigationContainerView::create(container);
+        return nullptr;
+    });
+
+    auto builder = GObjectPtr<GtkBuilder>::adopt(
+        gtk_builder_new_from_resource((std::string(resourceBase) + "/ui/QuorvilanderWindow.ui").c_str()));
+    window_ = GObjectPtr<AdwApplicationWindow>::retain(
+        ADW_APPLICATION_WINDOW(gtk_builder_get_object(builder.get(), "QuorvilanderWindow")));
+    toastOverlay_ = ADW_TOAST_OVERLAY(gtk_builder_get_object(builder.get(), "toastOverlay"));
+    layers_ = GTK_OVERLAY(gtk_builder_get_object(builder.get(), "layers"));
+    backgroundLayers_ = GTK_OVERLAY(gtk_builder_get_object(builder.get(), "backgroundLayers"));
+    if (application)
+        gtk_window_set_application(gtkWindow(), application);
+
+    rootStage_ = transitionBinNew();
+    gtk_overlay_add_overlay(layers_, rootStage_);
+    gtk_overlay_set_measure_overlay(layers_, rootStage_, TRUE);
+
+    static const GActionEntry actions[] = {
+        {dismissPresentedAction, onDismissPresented, nullptr, nullptr, nullptr, {}},
+        {navigateBackAction, onNavigateBack, nullptr, nullptr, nullptr, {}},
+    };
+    g_action_map_add_action_entries(G_ACTION_MAP(window_.get()), actions, G_N_ELEMENTS(actions), this);
+    if (application) {
+        static const char* const escape[] = {"Escape", nullptr};
+        static const char* const altLeft[] = {"<Alt>Left", nullptr};
+        gtk_application_set_accels_for_action(application, "win.dismiss-presented", escape);
+        gtk_application_set_accels_for_action(application, "win.navigate-back", altLeft);
+    }
+    updateActions();
+
+    g_signal_connect(window_.get(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+        static_cast<GtkWindowHost*>(data)->finishAnimations();
+        static_cast<GtkWindowHost*>(data)->destroyed_ = true;
+    }), this);
+}
+
+GtkWindowHost::~GtkWindowHost()
+{
+    finishAnimations();
+    presentedLayers_.clear();
+    rootAnimation_.reset();
+    g_signal_handlers_disconnect_by_data(window_.get(), this);
+    if (!destroyed_)
+        gtk_window_destroy(gtkWindow());
+}
+
+void GtkWindowHost::finishAnimations()
+{
+    // Finishing a dismissal removes its layer from the list, so the animations are gathered first;
+    // a finished dismissal's animation is only deleted once the main loop is back.
+    std::vector<WidgetAnimation*> running;
+    if (rootAnimation_)
+        running.push_back(rootAnimation_.get());
+    for (auto& layer : presentedLayers_)
+        if (layer->animation)
+            running.push_back(layer->animation.get());
+    for (auto* animation : running)
+        animation->finish();
+}
+
+GtkWidget* GtkWindowHost::widgetFor(const std::shared_ptr<ViewController>& controller)
+{
+    return controller ? ViewHost::shared().widgetFor(controller) : nullptr;
+}
+
+void GtkWindowHost::showRoot(const std::shared_ptr<ViewController>& controller, const TransitionOptions* transition)
+{
+    if (destroyed_)
+        return;
+    // A transition still running ends at once; the new one starts from what is on screen.
+    if (rootAnimation_)
+        rootAnimation_->finish();
+    rootAnimation_.reset();
+
+    GtkWidget* incoming = widgetFor(controller);
+    GtkWidget* outgoing = transitionBinGetChild(rootStage_);
+    GObjectPtr<GdkPaintable> image;
+    if (transition && outgoing && outgoing != incoming)
+        image = stillImageOf(rootStage_);
+    transitionBinSetChild(rootStage_, incoming);
+    if (!transition) {
+        transitionBinSetOutgoing(rootStage_, nullptr);
+        transitionBinSetFrame(rootStage_, {});
+        return;
+    }
+
+    const TransitionOptions options = *transition;
+    transitionBinSetOutgoing(rootStage_, image.get());
+    transitionBinSetFrame(rootStage_, transitionFrame(options.direction, 0.0));
+    rootTransition_ = RootTransitionState{true, options.direction, options.style, options.duration, 0.0, 0.0};
+    rootAnimation_ = std::make_unique<WidgetAnimation>(
+        rootStage_, options.duration,
+        [this, options](double time) {
+            rootTransition_.time = time;
+            rootTransition_.progress = curveProgress(options.style, time);
+            transitionBinSetFrame(rootStage_, transitionFrame(options.direction, rootTransition_.progress));
+        },
+        [this] {
+            rootTransition_.running = false;
+            transitionBinSetOutgoing(rootStage_, nullptr);
+            transitionBinSetFrame(rootStage_, {});
+        });
+    rootAnimation_->play();
+}
+
+void GtkWindowHost::showPresented(const std::shared_ptr<ViewController>& controller, bool animated)
+{
+    if (destroyed_)
+        return;
+    auto layer = std::make_unique<PresentedLayer>();
+    layer->controller = controller.get();
+    layer->previousFocus = GObjectPtr<GtkWidget>::retain(gtk_window_get_focus(gtkWindow()));
+    layer->bin = transitionBinNew();
+    transitionBinSetChild(layer->bin, widgetFor(controller));
+    gtk_overlay_add_overlay(layers_, layer->bin);
+    PresentedLayer* added = layer.get();
+    presentedLayers_.push_back(std::move(layer));
+    updateInteractivity();
+    updateActions();
+    gtk_widget_child_focus(added->bin, GTK_DIR_TAB_FORWARD);
+
+    if (!animated)
+        return;
+    TransitionFrame below;
+    below.incoming.y = 1.0;
+    transitionBinSetFrame(added->bin, below);
+    GtkWidget* bin = added->bin;
+    added->animation = std::make_unique<WidgetAnimation>(
+        bin, presentationSeconds,
+        [bin](double time) {
+            TransitionFrame frame;
+            frame.incoming.y = 1.0 - curveProgress(TransitionOptions::Curve::easeOut, time);
+            transitionBinSetFrame(bin, frame);
+        },
+        [bin] { transitionBinSetFrame(bin, {}); });
+    added->animation->play();
+}
+
+void GtkWindowHost::hidePresented(const std::shared_ptr<ViewController>& controller, bool animated,
+                                  std::function<void()> done)
+{
+    auto found = std::find_if(presentedLayers_.begin(), presentedLayers_.end(),
+                              [&](const auto& layer) { return layer->controller == controller.get(); });
+    if (found == presentedLayers_.end() || destroyed_) {
+        if (done)
+            done();
+        return;
+    }
+    PresentedLayer* layer = found->get();
+    if (layer->animation)
+        layer->animation->finish();
+    // The layer below takes input again at once; the leaving one no longer does.
+    setInteractive(layer->bin, false);
+    layer->controller = nullptr;
+    updateActions();
+
+    auto remove = [this, layer, done = std::move(done)] {
+        auto found = std::find_if(presentedLayers_.begin(), presentedLayers_.end(),
+                                  [&](const auto& entry) { return entry.get() == layer; });
+        if (found == presentedLayers_.end())
+            return;
+        std::unique_ptr<PresentedLayer> leaving = std::move(*found);
+        presentedLayers_.erase(found);
+        if (!destroyed_) {
+            transitionBinSetChild(leaving->bin, nullptr);
+            gtk_overlay_remove_overlay(layers_, leaving->bin);
+            updateInteractivity();
+            GtkWidget* focus = leaving->previousFocus.get();
+            if (focus && gtk_widget_get_root(focus) == GTK_ROOT(gtkWindow()))
+                gtk_widget_grab_focus(focus);
+        }
+        // The animation that called this may be running; it goes once the main loop is back.
+        if (leaving->animation)
+            g_idle_add_once(+[](gpointer data) { delete static_cast<WidgetAnimation*>(data); },
+                            leaving->animation.release());
+        if (done)
+            done();
+    };
+    updateInteractivity();
+    if (!animated) {
+        remove();
+        return;
+    }
+    GtkWidget* bin = layer->bin;
+    layer->animation = std::make_unique<WidgetAnimation>(
+        bin, presentationSeconds,
+        [bin](double time) {
+            TransitionFrame frame;
+            frame.incoming.y = curveProgress(TransitionOptions::Curve::easeIn, time);
+            transitionBinSetFrame(bin, frame);
+        },
+        std::move(remove));
+    layer->animation->play();
+}
+
+void GtkWindowHost::updateInteractivity()
+{
+    // Only the topmost layer that is not leaving takes input.
+    GtkWidget* top = rootStage_;
+    for (auto& layer : presentedLayers_)
+        if (layer->controller)
+            top = layer->bin;
+    setInteractive(rootStage_, top == rootStage_);
+    for (auto& layer : presentedLayers_)
+        setInteractive(layer->bin, layer->bin == top);
+}
+
+void GtkWindowHost::updateActions()
+{
+    const bool containerOnTop = presentedContainer(*this) != nullptr;
+    for (const char* name : {dismissPresentedAction, navigateBackAction}) {
+        GAction* action = g_action_map_lookup_action(G_ACTION_MAP(window_.get()), name);
+        g_simple_action_set_enabled(G_SIMPLE_ACTION(action), containerOnTop);
+    }
+}
+
+void GtkWindowHost::onDismissPresented(GSimpleAction*, GVariant*, gpointer data)
+{
+    auto* self = static_cast<GtkWindowHost*>(data);
+    if (presentedContainer(*self))
+        self->dismissPresented(true);
+}
+
+void GtkWindowHost::onNavigateBack(GSimpleAction*, GVariant*, gpointer data)
+{
+    if (auto container = presentedContainer(*static_cast<GtkWindowHost*>(data)))
+        container->popViewController(true);
+}
+
+void GtkWindowHost::showWindow()
+{
+    if (!destroyed_)
+        gtk_window_present(gtkWindow());
+}
+
+void GtkWindowHost::showTitle(const std::string& title)
+{
+    if (!destroyed_)
+        gtk_window_set_title(gtkWindow(), title.c_str());
+}
+
+void GtkWindowHost::showTransitionBackground(int layer, const TransitionOptions::Background& background)
+{
+    if (destroyed_)
+        return;
+    GtkWidget* widget = nullptr;
+    if (auto* color = std::get_if<TransitionSolidColor>(&background))
+        widget = solidColorLayer(color->color);
+    else if (auto* custom = std::get_if<TransitionCustomView>(&background))
+        widget = widgetFor(custom->view);
+    if (!widget)
+        widget = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    g_object_ref(widget);
+    detachFromParent(widget);
+    gtk_overlay_add_overlay(backgroundLayers_, widget);
+    g_object_unref(widget);
+    backgroundWidgets_[layer] = widget;
+}
+
+void GtkWindowHost::removeTransitionBackground(int layer)
+{
+    auto found = backgroundWidgets_.find(layer);
+    if (found == backgroundWidgets_.end())
+        return;
+    GtkWidget* widget = found->second;
+    backgroundWidgets_.erase(found);
+    if (!destroyed_ && gtk_widget_get_parent(widget) == GTK_WIDGET(backgroundLayers_))
+        gtk_overlay_remove_overlay(backgroundLayers_, widget);
+}
+
+std::vector<GtkWidget*> GtkWindowHost::transitionBackgroundWidgets() const
+{
+    std::vector<GtkWidget*> widgets;
+    for (const auto& [layer, widget] : backgroundWidgets_)
+        widgets.push_back(widget);
+    return widgets;
+}
+
+std::vector<GtkWidget*> GtkWindowHost::presentedLayers() const
+{
+    std::vector<GtkWidget*> layers;
+    for (const auto& layer : presentedLayers_)
+        layers.push_back(layer->bin);
+    return layers;
+}
+
+void GtkWindowHost::showAlert(const std::string& title, const std::string& message, const std::string& buttonTitle)
+{
+    if (destroyed_)
+        return;
+    GtkWidget* dialog = adw_message_dialog_new(gtkWindow(), title.c_str(), message.empty() ? nullptr : message.c_str());
+    adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(dialog), "close", buttonTitle.c_str());
+    adw_message_dialog_set_default_response(ADW_MESSAGE_DIALOG(dialog), "close");
+    adw_message_dialog_set_close_response(ADW_MESSAGE_DIALOG(dialog), "close");
+    gtk_window_present(GTK_WINDOW(dialog));
+}
+
+void GtkWindowHost::showToast(const std::string& title, const std::optional<std::string>& buttonLabel,
+                              std::function<void()> action, unsigned timeoutSeconds)
+{
+    if (destroyed_)
+        return;
+    AdwToast* toast = adw_toast_new(title.c_str());
+    adw_toast_set_timeout(toast, timeoutSeconds);
+    if (buttonLabel) {
+        adw_toast_set_button_label(toast, buttonLabel->c_str());
+        auto* stored = new std::function<void()>(std::move(action));
+        g_signal_connect_data(toast, "button-clicked", G_CALLBACK(+[](AdwToast*, gpointer data) {
+            if (auto& action = *static_cast<std::function<void()>*>(data))
+                action();
+        }), stored, +[](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); },
+                              G_CONNECT_DEFAULT);
+    }
+    adw_toast_overlay_add_toast(toastOverlay_, toast);
+}
+
+}  // namespace quorvilander::linux_host

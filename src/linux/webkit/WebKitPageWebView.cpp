@@ -1,0 +1,338 @@
+#include "linux/webkit/WebKitPageWebView.h"
+
+#include <string_view>
+
+namespace quorvilander::linux_host {
+
+namespace {
+
+// The user agent for the mobile layout: the engine's own, marked as a mobile browser the way
+// sites look for it.
+std::string mobileUserAgent(const std::string& userAgent)
+{
+    constexpr std::string_view mark = "Mobile";
+    if (userAgent.find(mark) != std::string::npos)
+        return userAgent;
+    const auto safari = userAgent.find("Safari/");
+    if (safari == std::string::npos)
+        return userAgent + " " + std::string(mark);
+    return userAgent.substr(0, safari) + std::string(mark) + " " + userAgent.substr(safari);
+}
+
+bool isHttpAddress(std::string_view uri)
+{
+    return uri.starts_with("http://") || uri.starts_with("https://");
+}
+
+struct TitleQuery {
+    std::weak_ptr<WebKitPageWebView*> view;
+    std::uint64_t commit;
+};
+
+}  // namespace
+
+WebKitPageWebView::WebKitPageWebView()
+{
+    WebKitWebView* view = webView();
+    desktopUserAgent_ = webkit_settings_get_user_agent(webkit_web_view_get_settings(view));
+    handlers_ = {
+        g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this),
+        g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this),
+        g_signal_connect(view, "load-failed", G_CALLBACK(onLoadFailed), this),
+        g_signal_connect(view, "notify::estimated-load-progress", G_CALLBACK(onProgressChanged), this),
+        g_signal_connect(view, "notify::title", G_CALLBACK(onTitleChanged), this),
+        g_signal_connect(view, "create", G_CALLBACK(onCreate), this),
+    };
+}
+
+WebKitPageWebView::~WebKitPageWebView()
+{
+    cancelTimeout();
+    if (titleQuery_)
+        g_cancellable_cancel(titleQuery_.get());
+    for (gulong handler : handlers_)
+        g_signal_handler_disconnect(webView(), handler);
+}
+
+void WebKitPageWebView::load(const UrlRequest& request)
+{
+    // The engine's own caching rules for the protocol are what UrlRequest::CachePolicy asks for.
+    webkit_web_view_load_uri(webView(), request.url.c_str());
+    startTimeout(request.timeoutInterval);
+}
+
+void WebKitPageWebView::startTimeout(std::chrono::milliseconds timeout)
+{
+    cancelTimeout();
+    timedOut_ = false;
+    timeoutSource_ = g_timeout_add(static_cast<guint>(timeout.count()), +[](gpointer data) -> gboolean {
+        auto* self = static_cast<WebKitPageWebView*>(data);
+        self->timeoutSource_ = 0;
+        self->timedOut_ = true;
+        // The engine answers with a cancelled load, reported below as the time-out.
+        webkit_web_view_stop_loading(self->webView());
+        return G_SOURCE_REMOVE;
+    }, this);
+}
+
+void WebKitPageWebView::cancelTimeout()
+{
+    if (timeoutSource_) {
+        g_source_remove(timeoutSource_);
+        timeoutSource_ = 0;
+    }
+}
+
+void WebKitPageWebView::goBack()
+{
+    webkit_web_view_go_back(webView());
+}
+
+void WebKitPageWebView::goForward()
+{
+    webkit_web_view_go_forward(webView());
+}
+
+void WebKitPageWebView::reload()
+{
+    webkit_web_view_reload(webView());
+}
+
+bool WebKitPageWebView::canGoBack() const
+{
+    return webkit_web_view_can_go_back(webView());
+}
+
+bool WebKitPageWebView::canGoForward() const
+{
+    return webkit_web_view_can_go_forward(webView());
+}
+
+std::optional<std::string> WebKitPageWebView::title() const
+{
+    if (provisional_ || !titleKnown_)
+        return std::nullopt;
+    const char* title = webkit_web_view_get_title(webView());
+    return std::string(title ? title : "");
+}
+
+std::optional<std::string> WebKitPageWebView::url() const
+{
+    const char* uri = webkit_web_view_get_uri(webView());
+    return uri ? std::optional<std::string>(uri) : std::nullopt;
+}
+
+double WebKitPageWebView::estimatedProgress() const
+{
+    return webkit_web_view_get_estimated_load_progress(webView());
+}
+
+std::unique_ptr<Observation> WebKitPageWebView::observeEstimatedProgress(std::function<void(const ProgressChange&)> handler)
+{
+    return progressObservers_.add(std::move(handler));
+}
+
+std::unique_ptr<Observation> WebKitPageWebView::observeTitle(std::function<void()> handler)
+{
+    return titleObservers_.add(std::move(handler));
+}
+
+void WebKitPageWebView::setNavigationDelegate(std::weak_ptr<WebViewNavigationDelegate> delegate)
+{
+    delegate_ = std::move(delegate);
+}
+
+void WebKitPageWebView::setAllowsBackForwardNavigationGestures(bool allowed)
+{
+    webkit_settings_set_enable_back_forward_navigation_gestures(webkit_web_view_get_settings(webView()), allowed);
+}
+
+gboolean WebKitPageWebView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                           gpointer data)
+{
+    auto* self = static_cast<WebKitPageWebView*>(data);
+    switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+        return self->decideNavigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision), false);
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        return self->decideNavigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision), true);
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+        self->decideResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+bool WebKitPageWebView::decideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow)
+{
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    if (newWindow) {
+        GObjectPtr<WebKitURIRequest> kept = GObjectPtr<WebKitURIRequest>::retain(request);
+        webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+        openNewWindowRequestHere(kept.get());
+        return true;
+    }
+    auto delegate = delegate_.lock();
+    if (!delegate)
+        return false;
+    const char* uri = webkit_uri_request_get_uri(request);
+    WebpagePreferences preferences;
+    if (delegate->decidePolicyForNavigationAction({uri ? uri : "", false}, preferences) == NavigationActionPolicy::cancel) {
+        webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+        return true;
+    }
+    applyContentMode(preferences.preferredContentMode);
+    webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
+    return true;
+}
+
+bool WebKitPageWebView::openNewWindowRequestHere(WebKitURIRequest* request)
+{
+    auto delegate = delegate_.lock();
+    const char* uri = webkit_uri_request_get_uri(request);
+    if (!delegate || !uri || !*uri || std::string_view(uri) == "about:blank")
+        return false;
+    WebpagePreferences preferences;
+    if (delegate->decidePolicyForNavigationAction({uri, true}, preferences) == NavigationActionPolicy::cancel)
+        return false;
+    // The request comes back through the navigation decision for this view.
+    webkit_web_view_load_request(webView(), request);
+    return true;
+}
+
+GtkWidget* WebKitPageWebView::onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data)
+{
+    static_cast<WebKitPageWebView*>(data)->openNewWindowRequestHere(webkit_navigation_action_get_request(action));
+    // No new view: the request, if allowed, already loads in this one.
+    return nullptr;
+}
+
+void WebKitPageWebView::decideResponse(WebKitResponsePolicyDecision* decision)
+{
+    auto delegate = delegate_.lock();
+    if (!delegate) {
+        webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
+        return;
+    }
+    WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+    const char* uri = webkit_uri_response_get_uri(response);
+    NavigationResponse answer{uri ? uri : "", static_cast<bool>(webkit_response_policy_decision_is_main_frame_main_resource(decision)),
+                              std::nullopt};
+    if (isHttpAddress(answer.url))
+        answer.httpStatusCode = static_cast<int>(webkit_uri_response_get_status_code(response));
+    if (delegate->decidePolicyForNavigationResponse(answer) == NavigationResponsePolicy::cancel)
+        webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+    else
+        webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
+}
+
+// The user agent is read when the request is made, after this decision, so the mode applies to
+// the navigation that asked for it.
+void WebKitPageWebView::applyContentMode(ContentMode mode)
+{
+    WebKitSettings* settings = webkit_web_view_get_settings(webView());
+    const std::string wanted = mode == ContentMode::mobile ? mobileUserAgent(desktopUserAgent_) : desktopUserAgent_;
+    if (wanted != webkit_settings_get_user_agent(settings))
+        webkit_settings_set_user_agent(settings, wanted.c_str());
+}
+
+void WebKitPageWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data)
+{
+    auto* self = static_cast<WebKitPageWebView*>(data);
+    auto delegate = self->delegate_.lock();
+    switch (event) {
+    case WEBKIT_LOAD_STARTED:
+        self->provisional_ = true;
+        self->loadFailed_ = false;
+        break;
+    case WEBKIT_LOAD_REDIRECTED:
+        break;
+    case WEBKIT_LOAD_COMMITTED:
+        self->cancelTimeout();
+        self->provisional_ = false;
+        self->titleKnown_ = false;
+        ++self->commitCount_;
+        if (delegate)
+            delegate->didCommitNavigation();
+        break;
+    case WEBKIT_LOAD_FINISHED:
+        // After a failure the engine still reports the end of the load; the page hears nothing.
+        if (!self->loadFailed_ && delegate)
+            delegate->didFinishNavigation();
+        if (!self->titleKnown_ && !self->provisional_ && self->commitCount_ > 0)
+            self->askPageForTitle();
+        self->provisional_ = false;
+        break;
+    }
+}
+
+gboolean WebKitPageWebView::onLoadFailed(WebKitWebView*, WebKitLoadEvent event, char*, GError* error, gpointer data)
+{
+    auto* self = static_cast<WebKitPageWebView*>(data);
+    self->cancelTimeout();
+    self->loadFailed_ = true;
+    const bool wasProvisional = event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED;
+    self->provisional_ = false;
+    const bool timedOut = std::exchange(self->timedOut_, false);
+    const bool replaced = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) && !timedOut;
+    if (wasProvisional && !replaced) {
+        if (auto delegate = self->delegate_.lock())
+            delegate->didFailProvisionalNavigation(NavigationError{timedOut ? timeoutDescription : error->message});
+    }
+    // Handled: the engine shows no error page of its own.
+    return TRUE;
+}
+
+void WebKitPageWebView::onProgressChanged(GObject*, GParamSpec*, gpointer data)
+{
+    auto* self = static_cast<WebKitPageWebView*>(data);
+    const double progress = self->estimatedProgress();
+    const double old = std::exchange(self->lastProgress_, progress);
+    self->progressObservers_.notify(ProgressChange{progress, old});
+}
+
+void WebKitPageWebView::onTitleChanged(GObject*, GParamSpec*, gpointer data)
+{
+    auto* self = static_cast<WebKitPageWebView*>(data);
+    // While a load is provisional the title belongs to neither page: the engine clears it on the
+    // way to the new one.
+    if (self->provisional_)
+        return;
+    const char* title = webkit_web_view_get_title(self->webView());
+    if (title && *title)
+        self->titleKnown_ = true;
+    if (self->titleKnown_)
+        self->titleObservers_.notify();
+}
+
+void WebKitPageWebView::askPageForTitle()
+{
+    if (titleQuery_)
+        g_cancellable_cancel(titleQuery_.get());
+    titleQuery_ = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
+    auto* query = new TitleQuery{self_, commitCount_};
+    webkit_web_view_evaluate_javascript(
+        webView(), "document.title", -1, WebKitView::scriptWorld, nullptr, titleQuery_.get(),
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<TitleQuery> query(static_cast<TitleQuery*>(data));
+            GError* error = nullptr;
+            if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error))
+                g_object_unref(value);
+            const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+            g_clear_error(&error);
+            auto alive = query->view.lock();
+            if (cancelled || !alive)
+                return;
+            WebKitPageWebView* self = *alive;
+            // Any answer (a script error included) means the engine has sent every title report
+            // it had for this page.
+            if (self->commitCount_ == query->commit && !self->provisional_ && !self->titleKnown_) {
+                self->titleKnown_ = true;
+                self->titleObservers_.notify();
+            }
+        },
+        query);
+}
+
+}  // namespace quorvilander::linux_host

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <webkit/webkit.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "linux/services/GObjectPtr.h"
+#include "linux/webkit/WebKitView.h"
+#include "platform/ObserverList.h"
+#include "platform/PageWebView.h"
+
+namespace quorvilander::linux_host {
+
+// A browser page's web view on WebKitGTK: the text-size web view with loading, history moves,
+// the navigation decisions and callbacks, progress and title observation on top.
+//
+// How WebKitGTK's reports become the page's callbacks:
+// - Loads started by `load` end as a provisional failure when they have not committed within the
+//   request's time-out (WebKitGTK has no time-out of its own).
+// - WebKit's own error pages never show: every failure is answered here.
+// - A load replaced by another one (WebKit cancels it) is no failure.
+// - A request for a new window (a link with a target, a script opening a window) that the
+//   delegate allows loads in this view; one without an address is dropped.
+// - The mobile content mode is a mobile user agent (WebKitGTK has no content modes).
+// - WebKitGTK reports the title shortly after the load finished. `title()` is empty from the
+//   start of a load until the engine has reported the new page's title; for a page whose title
+//   is empty the engine reports nothing, so once the load has finished the view asks the page
+//   (messages from the page arrive in order, so the answer comes after any title report) and
+//   then counts the title as reported.
+class WebKitPageWebView final : public PageWebView {
+public:
+    WebKitPageWebView();
+    ~WebKitPageWebView() override;
+    WebKitPageWebView(const WebKitPageWebView&) = delete;
+    WebKitPageWebView& operator=(const WebKitPageWebView&) = delete;
+
+    WebKitWebView* webView() const { return base_.webView(); }
+
+    void evaluateJavaScript(const std::string& script) override { base_.evaluateJavaScript(script); }
+    void load(const UrlRequest& request) override;
+    void goBack() override;
+    void goForward() override;
+    void reload() override;
+    bool canGoBack() const override;
+    bool canGoForward() const override;
+    std::optional<std::string> title() const override;
+    std::optional<std::string> url() const override;
+    double estimatedProgress() const override;
+    std::unique_ptr<Observation> observeEstimatedProgress(std::function<void(const ProgressChange&)> handler) override;
+    std::unique_ptr<Observation> observeTitle(std::function<void()> handler) override;
+    void setNavigationDelegate(std::weak_ptr<WebViewNavigationDelegate> delegate) override;
+    void setAllowsBackForwardNavigationGestures(bool allowed) override;
+
+    // The description of a load that ran out of time.
+    static constexpr const char* timeoutDescription = "The request timed out.";
+
+private:
+    static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
+    static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer self);
+    static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, char* uri, GError*, gpointer self);
+    static void onProgressChanged(GObject*, GParamSpec*, gpointer self);
+    static void onTitleChanged(GObject*, GParamSpec*, gpointer self);
+    static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer self);
+
+    bool decideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow);
+    // Asks the delegate about a request for a new window; allowed, the request loads here.
+    bool openNewWindowRequestHere(WebKitURIRequest* request);
+    void decideResponse(WebKitResponsePolicyDecision* decision);
+    void applyContentMode(ContentMode mode);
+    void startTimeout(std::chrono::milliseconds timeout);
+    void cancelTimeout();
+    void askPageForTitle();
+
+    WebKitView base_;
+    std::weak_ptr<WebViewNavigationDelegate> delegate_;
+    ObserverList<const ProgressChange&> progressObservers_;
+    ObserverList<> titleObservers_;
+    std::vector<gulong> handlers_;
+    std::string desktopUserAgent_;
+    guint timeoutSource_ = 0;
+    bool timedOut_ = false;
+    // Between the start of a load and its commit or failure.
+    bool provisional_ = false;
+    bool loadFailed_ = false;
+    bool titleKnown_ = false;
+    // Counts commits, so that a late answer about an earlier page changes nothing.
+    std::uint64_t commitCount_ = 0;
+    double lastProgress_ = 0;
+    GObjectPtr<GCancellable> titleQuery_;
+    // Callbacks that may outlive this object hold this weakly.
+    std::shared_ptr<WebKitPageWebView*> self_ = std::make_shared<WebKitPageWebView*>(this);
+};
+
+}  // namespace quorvilander::linux_host
