@@ -1,6 +1,7 @@
 // The memory each open tab adds: the real app in process opens new tabs (each a browser page with
 // its own web view on the built-in start page, as Ctrl+T opens them) and the resident memory is
-// compared before and after. Reported per tab for the app's own process (RSS) and for the app with
+// compared before and after; and what closing tabs gives back: fifteen tabs open, fourteen closed
+// as Ctrl+W closes them, the memory and the web processes measured before and after. Reported per tab for the app's own process (RSS) and for the app with
 // every process it started, WebKit's web and network processes included (PSS, so that memory the
 // processes share is counted once). Needs a display: run it under xvfb-run.
 #include <benchmark/benchmark.h>
@@ -158,6 +159,13 @@ public:
         return runUntil([&] { return rootPage() != before; }) && waitForStartPage();
     }
 
+    bool closeTab()
+    {
+        auto before = rootPage();
+        closeTabOnScreen();
+        return runUntil([&] { return rootPage() != before; });
+    }
+
 private:
     std::string root_;
     std::unique_ptr<linux_host::QuorvilanderApplication> app_;
@@ -195,6 +203,52 @@ void BM_MemoryPerOpenTab(benchmark::State& state)
         state.counters["processes"] = static_cast<double>(after.processes);
     }
 }
+// The web processes among the process tree (WebKit's network process and the sandbox not counted).
+std::size_t webProcesses()
+{
+    std::size_t count = 0;
+    for (int pid : processTree()) {
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind("WebKitWebProces", 0) == 0)
+            ++count;
+    }
+    return count;
+}
+
+void BM_FifteenTabsThenFourteenClosed(benchmark::State& state)
+{
+    RunningApp& app = runningApp();
+    if (!gtk_init_check() || !app.ready()) {
+        state.SkipWithError("no display, or the app did not show its start page");
+        return;
+    }
+    constexpr std::size_t opened = 15;
+    for (auto _ : state) {
+        while (NavigationManager::shared().currentTabs.size() < opened) {
+            if (!app.openTab()) {
+                state.SkipWithError("a new tab did not load its start page");
+                return;
+            }
+        }
+        const Memory open = measure();
+        const std::size_t openWebProcesses = webProcesses();
+        while (NavigationManager::shared().currentTabs.size() > 1) {
+            if (!app.closeTab()) {
+                state.SkipWithError("closing a tab showed no other");
+                return;
+            }
+        }
+        const Memory closed = measure();
+        state.counters["tree_pss_MiB_15_tabs"] = open.treePssKiB / 1024.0;
+        state.counters["tree_pss_MiB_after_closing_14"] = closed.treePssKiB / 1024.0;
+        state.counters["web_processes_15_tabs"] = static_cast<double>(openWebProcesses);
+        state.counters["web_processes_after_closing_14"] = static_cast<double>(webProcesses());
+    }
+}
+BENCHMARK(BM_FifteenTabsThenFourteenClosed)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 // Each run adds its tabs to those of the runs before it.
 BENCHMARK(BM_MemoryPerOpenTab)->Arg(1)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

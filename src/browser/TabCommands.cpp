@@ -36,6 +36,33 @@ void openNewTab(const std::function<void()>& closeScreen)
         window->changeRootViewController(std::move(page), tabTransitionOptions());
 }
 
+void switchToTab(std::size_t position, const std::function<void()>& closeScreen)
+{
+    QuorvilanderAnalytics::logEvent(AnalyticsEvent::switchedTab);
+    const auto& tabs = NavigationManager::shared().currentTabs;
+    auto page = position < tabs.size() ? tabs[position].controller : nullptr;
+    if (closeScreen)
+        closeScreen();
+    Window* window = findSceneWindow();
+    if (page && window)
+        window->changeRootViewController(std::move(page), tabTransitionOptions());
+}
+
+bool closeTab(std::size_t position)
+{
+    QuorvilanderAnalytics::logEvent(AnalyticsEvent::closedTab);
+    auto& tabs = NavigationManager::shared();
+    if (position < tabs.currentTabs.size())
+        tabs.closeTab(position);
+    return tabs.currentTabs.empty();
+}
+
+void openTabAfterTheLast(const std::function<void()>& closeScreen)
+{
+    SettingsManager::shared().clearLastPage();
+    openNewTab(closeScreen);
+}
+
 void closeTabOnScreen()
 {
     Window* window = findSceneWindow();
@@ -44,20 +71,16 @@ void closeTabOnScreen()
     auto page = std::dynamic_pointer_cast<WebContentViewController>(window->rootViewController());
     if (!page)
         return;
-    QuorvilanderAnalytics::logEvent(AnalyticsEvent::closedTab);
-    auto& tabs = NavigationManager::shared();
+    const auto& tabs = NavigationManager::shared().currentTabs;
     // The page may already be outside the list: its tab was closed in the tab switcher while it
-    // stayed on screen.
-    auto found = std::find_if(tabs.currentTabs.begin(), tabs.currentTabs.end(),
-                              [&](const NavigationTab& tab) { return tab.controller == page; });
-    if (found != tabs.currentTabs.end())
-        tabs.closeTab(static_cast<std::size_t>(found - tabs.currentTabs.begin()));
-    if (tabs.currentTabs.empty()) {
-        SettingsManager::shared().clearLastPage();
-        openNewTab();
+    // stayed on screen. Its position is then past the list.
+    auto found = std::find_if(tabs.begin(), tabs.end(), [&](const NavigationTab& tab) { return tab.controller == page; });
+    page.reset();
+    if (closeTab(static_cast<std::size_t>(found - tabs.begin()))) {
+        openTabAfterTheLast();
         return;
     }
-    window->changeRootViewController(tabs.currentTabs.front().controller, tabTransitionOptions());
+    window->changeRootViewController(tabs.front().controller, tabTransitionOptions());
 }
 
 }  // namespace quorvilander

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 #include "ui/TransitionOptions.h"
@@ -26,9 +27,23 @@ TransitionOptions tabTransitionOptions();
 // a page or a window nothing more happens.
 void openNewTab(const std::function<void()>& closeScreen = {});
 
-// Closes the tab of the page at the window's root: raises "closed_tab", takes the page's tab out
-// of the open tabs and fades over to the newest remaining tab. When none remains, the last page is
-// forgotten and a new tab opens (as openNewTab). Nothing happens while the root is not a page.
+// Shows the tab at the position of the open tabs: raises "switched_tab", runs `closeScreen` when
+// given, then fades the window's root over to the tab's page. A position past the list only
+// raises the event and closes the screen.
+void switchToTab(std::size_t position, const std::function<void()>& closeScreen = {});
+
+// Closes the tab at the position of the open tabs: raises "closed_tab" and takes the tab out of the
+// list; its page, web view and widgets go with it once no screen shows them. A position past the
+// list only raises the event. True when no tab is left: the caller then opens a fresh one with
+// `openTabAfterTheLast`.
+bool closeTab(std::size_t position);
+
+// The last tab was closed: the last page is forgotten and a new tab opens (as openNewTab).
+void openTabAfterTheLast(const std::function<void()>& closeScreen = {});
+
+// Closes the tab of the page at the window's root (closeTab) and fades over to the newest
+// remaining tab, or opens a fresh one when none remains. Nothing happens while the root is not a
+// page.
 void closeTabOnScreen();
 
 }  // namespace quorvilander

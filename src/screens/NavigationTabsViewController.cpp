@@ -105,28 +105,17 @@ void NavigationTabsViewController::addTab()
 void NavigationTabsViewController::didTapSelect(IndexPath indexPath)
 {
     auto self = sharedSelf();
-    QuorvilanderAnalytics::logEvent(AnalyticsEvent::switchedTab);
-    const auto& tabs = NavigationManager::shared().currentTabs;
-    auto page = indexPath.row < tabs.size() ? tabs[indexPath.row].controller : nullptr;
-    dismissViewController(false);
-    Window* window = findSceneWindow();
-    if (page && window)
-        window->changeRootViewController(std::move(page), tabTransitionOptions());
+    switchToTab(indexPath.row, [this] { dismissViewController(false); });
 }
 
 void NavigationTabsViewController::didTapErase(IndexPath indexPath)
 {
     auto self = sharedSelf();
-    QuorvilanderAnalytics::logEvent(AnalyticsEvent::closedTab);
-    auto& tabs = NavigationManager::shared();
-    if (indexPath.row < tabs.currentTabs.size())
-        tabs.closeTab(indexPath.row);
+    const bool noTabLeft = closeTab(indexPath.row);
     if (view_)
         view_->reloadData();
-    if (tabs.currentTabs.empty()) {
-        SettingsManager::shared().clearLastPage();
-        addTab();
-    }
+    if (noTabLeft)
+        openTabAfterTheLast([this] { dismissViewController(false); });
 }
 
 }  // namespace quorvilander

@@ -28,6 +28,13 @@ struct NavigationItem {
     std::optional<std::string> backButtonTitle;
 };
 
+// What shows a screen on the host: the host's object that owns the screen's widgets. The screen
+// holds it, so the widgets live exactly as long as the screen.
+class HostView {
+public:
+    virtual ~HostView() = default;
+};
+
 // A screen's behaviour. The host makes its view (a humble view the controller talks to through a
 // small interface of its own) and calls the lifecycle steps: the view loads once, before the
 // screen first shows; "will appear" and "will disappear" follow each time it comes on and leaves
@@ -63,8 +70,13 @@ public:
     // runs once the screen is gone.
     void dismissViewController(bool animated, std::function<void()> completion = {});
 
+    // The host's view of this screen, set by the host when it makes the screen.
+    HostView* hostView() const { return hostView_.get(); }
+    void setHostView(std::shared_ptr<HostView> view) { hostView_ = std::move(view); }
+
 private:
     bool viewLoaded_ = false;
+    std::shared_ptr<HostView> hostView_;
     NavigationItem navigationItem_;
     std::string title_;
     std::weak_ptr<MainNavigationController> navigationController_;

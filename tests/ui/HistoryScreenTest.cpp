@@ -7,7 +7,7 @@
 
 #include "linux/ui/GtkWindowHost.h"
 #include "linux/ui/NavigationContainerView.h"
-#include "linux/ui/ViewHost.h"
+#include "linux/ui/ScreenWidget.h"
 #include "screens/DayLabelFormatter.h"
 #include "screens/HistoryViewController.h"
 #include "storage/HistoryObjectCoding.h"
@@ -85,7 +85,7 @@ protected:
         container = MainNavigationController::create(std::make_shared<ViewController>());
         Window::current()->present(container, false);
         container->pushViewController(history, false);
-        GtkWidget* root = linux_host::ViewHost::shared().widgetFor(history);
+        GtkWidget* root = linux_host::ScreenWidget::widgetFor(history);
         ASSERT_TRUE(root);
         list = GTK_LIST_VIEW(testing::findDescendant(root, GTK_TYPE_LIST_VIEW));
         emptyState = testing::findDescendant(root, ADW_TYPE_STATUS_PAGE);
@@ -146,7 +146,7 @@ TEST_F(HistoryScreenUi, TheTrashButtonEmptiesTheListAndShowsTheEmptyState)
 {
     storeVisits({may2Morning, may3});
     openHistory();
-    auto* bar = linux_host::NavigationContainerView::fromWidget(linux_host::ViewHost::shared().widgetFor(container));
+    auto* bar = linux_host::NavigationContainerView::fromWidget(linux_host::ScreenWidget::widgetFor(container));
     ASSERT_TRUE(bar && bar->rightButton());
     gtk_widget_activate(bar->rightButton());
 

@@ -8,7 +8,7 @@
 #include "browser/FontSizeManager.h"
 #include "linux/app/QuorvilanderApplication.h"
 #include "linux/ui/GtkWindowHost.h"
-#include "linux/ui/ViewHost.h"
+#include "linux/ui/ScreenWidget.h"
 #include "platform/UrlOpener.h"
 #include "screens/TutorialViewController.h"
 #include "storage/HistoryObjectCoding.h"

@@ -7,7 +7,7 @@
 
 #include "BuildConfig.h"
 #include "linux/screens/GtkSettingsView.h"
-#include "linux/ui/ViewHost.h"
+#include "linux/ui/ScreenWidget.h"
 #include "platform/SoftwareCentre.h"
 #include "screens/HistoryViewController.h"
 #include "screens/SettingsViewController.h"
@@ -82,7 +82,7 @@ protected:
             ASSERT_TRUE(view);
             GtkWidget* widget = view->widget();
             settings = std::make_shared<SettingsViewController>(std::move(view), std::move(camera), urlOpener);
-            linux_host::ViewHost::shared().attach(settings, widget);
+            linux_host::ScreenWidget::attach(*settings, widget);
         } else {
             settings = instantiateFromStoryboard<SettingsViewController>();
         }
@@ -186,7 +186,7 @@ TEST_F(SettingsScreenUi, TheHistoryRowOpensTheHistoryWhoseRowLoadsInThePage)
     ASSERT_EQ(container->viewControllers().size(), 2u);
     auto history = std::dynamic_pointer_cast<HistoryViewController>(container->topViewController());
     ASSERT_TRUE(history);
-    GtkWidget* list = testing::findDescendant(linux_host::ViewHost::shared().widgetFor(history), GTK_TYPE_LIST_VIEW);
+    GtkWidget* list = testing::findDescendant(linux_host::ScreenWidget::widgetFor(history), GTK_TYPE_LIST_VIEW);
     ASSERT_TRUE(list);
     ASSERT_TRUE(testing::runUntil([&] { return gtk_widget_get_mapped(list); }));
 

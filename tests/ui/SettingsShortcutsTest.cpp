@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "linux/ui/GtkWindowHost.h"
-#include "linux/ui/ViewHost.h"
+#include "linux/ui/ScreenWidget.h"
 #include "screens/HistoryViewController.h"
 #include "screens/SettingsViewController.h"
 #include "storage/HistoryObjectCoding.h"
@@ -54,7 +54,7 @@ TEST_F(SettingsShortcuts, CtrlHOpensTheHistoryWhoseRowLoadsInThePageAndClosesThe
     EXPECT_EQ(history->delegate.lock(), std::static_pointer_cast<HistoryViewControllerDelegate>(page.controller));
     EXPECT_THAT(eventNames(), ElementsAre("settings_tapped", "history_tapped"));
 
-    GtkWidget* list = testing::findDescendant(linux_host::ViewHost::shared().widgetFor(history), GTK_TYPE_LIST_VIEW);
+    GtkWidget* list = testing::findDescendant(linux_host::ScreenWidget::widgetFor(history), GTK_TYPE_LIST_VIEW);
     ASSERT_TRUE(list);
     ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(list); }));
     // Item 0 is the day's header, item 1 the visit.

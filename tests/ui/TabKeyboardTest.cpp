@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "linux/screens/GtkWebsiteCollectionViewCell.h"
-#include "linux/ui/ViewHost.h"
+#include "linux/ui/ScreenWidget.h"
 #include "storage/SettingsManager.h"
 #include "support/KeyboardInput.h"
 #include "support/TabsHarness.h"
@@ -25,14 +25,13 @@ protected:
         TabsUiTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(testing::focusWindow(app.window()));
-        ASSERT_TRUE(testing::runUntil([&] { return gtk_window_is_active(app.window()); }, 5s));
+        ASSERT_TRUE(takeKeyboard());
     }
 
     // Runs the main loop until the keyboard focus is inside the page's view.
     bool focusIsIn(const std::shared_ptr<WebContentViewController>& page)
     {
-        GtkWidget* view = linux_host::ViewHost::shared().widgetFor(page);
+        GtkWidget* view = linux_host::ScreenWidget::widgetFor(page);
         return testing::runUntil([&] {
             GtkWidget* focus = gtk_window_get_focus(app.window());
             return focus && (focus == view || gtk_widget_is_ancestor(focus, view));

@@ -7,7 +7,7 @@
 #include "linux/screens/GtkTutorialView.h"
 #include "linux/screens/TutorialScreen.h"
 #include "linux/services/GLibMainQueue.h"
-#include "linux/ui/ViewHost.h"
+#include "linux/ui/ScreenWidget.h"
 #include "screens/TutorialViewController.h"
 #include "storage/InMemoryPreferencesStore.h"
 #include "storage/SettingsManager.h"
@@ -43,7 +43,7 @@ protected:
         ASSERT_TRUE(tutorial);
         view = dynamic_cast<GtkTutorialView*>(&tutorial->view());
         ASSERT_NE(view, nullptr);
-        GtkWidget* content = linux_host::ViewHost::shared().widgetFor(tutorial);
+        GtkWidget* content = linux_host::ScreenWidget::widgetFor(tutorial);
         ASSERT_EQ(content, view->widget());
 
         window = GTK_WINDOW(adw_window_new());

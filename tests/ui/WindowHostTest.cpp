@@ -11,7 +11,7 @@
 #include "linux/ui/GtkWindowHost.h"
 #include "linux/ui/NavigationContainerView.h"
 #include "linux/ui/TransitionBin.h"
-#include "linux/ui/ViewHost.h"
+#include "linux/ui/ScreenWidget.h"
 #include "support/UiTest.h"
 #include "ui/MainNavigationController.h"
 
@@ -43,7 +43,7 @@ std::shared_ptr<ViewController> screenWith(GtkWidget* widget, const std::string&
 {
     auto screen = std::make_shared<ViewController>();
     screen->navigationItem().title = title;
-    linux_host::ViewHost::shared().attach(screen, widget);
+    linux_host::ScreenWidget::attach(*screen, widget);
     return screen;
 }
 
@@ -59,7 +59,7 @@ std::shared_ptr<ViewController> screenWithButton(const std::string& label, const
 
 GtkWidget* widgetOf(const std::shared_ptr<ViewController>& screen)
 {
-    return linux_host::ViewHost::shared().widgetFor(screen);
+    return linux_host::ScreenWidget::widgetFor(screen);
 }
 
 bool isInside(GtkWidget* widget, GtkWidget* ancestor)

@@ -19,7 +19,7 @@
 #include "linux/ui/AppStyle.h"
 #include "linux/ui/GtkWindowHost.h"
 #include "linux/ui/ToastStoreReview.h"
-#include "linux/ui/ViewHost.h"
+#include "linux/ui/ScreenWidget.h"
 #include "linux/ui/WidgetScreenshot.h"
 #include "ui/Storyboard.h"
 
@@ -82,6 +82,8 @@ QuorvilanderApplication::~QuorvilanderApplication()
     storeReview_->attach(nullptr);
     windowHost_ = nullptr;
     sceneDelegate_->window.reset();
+    // The tabs go with the window, while the main queue still runs.
+    tabs_.currentTabs.clear();
     if (g_application_get_is_registered(G_APPLICATION(application_.get())))
         g_application_quit(G_APPLICATION(application_.get()));
     // The capture thread hands frames to the main queue; it must end before the queue does.
@@ -103,7 +105,7 @@ WebKitWebView* QuorvilanderApplication::webView() const
 {
     if (!sceneDelegate_->window)
         return nullptr;
-    return findWebView(ViewHost::shared().widgetFor(sceneDelegate_->window->rootViewController()));
+    return findWebView(ScreenWidget::widgetFor(sceneDelegate_->window->rootViewController()));
 }
 
 void QuorvilanderApplication::onStartup(GApplication*, gpointer self)
@@ -212,17 +214,16 @@ void QuorvilanderApplication::quitWhenFirstPageDrawn(bool screenshot)
         }
         // Give the engine a moment to paint the finished page, then capture the window as the next
         // frame leaves it.
-        g_timeout_add_once(2000, +[](gpointer data) {
-            auto* self = static_cast<QuorvilanderApplication*>(data);
-            renderWidgetAfterNextPaint(GTK_WIDGET(self->window()), [self](GObjectPtr<GdkTexture> picture) {
-                if (savePng(picture.get(), *self->screenshotPath_))
-                    std::printf("Screenshot saved to %s\n", self->screenshotPath_->c_str());
+        screenshotDelay_.runOnceAfter(std::chrono::seconds(2), [this] {
+            renderWidgetAfterNextPaint(GTK_WIDGET(window()), [this](GObjectPtr<GdkTexture> picture) {
+                if (savePng(picture.get(), *screenshotPath_))
+                    std::printf("Screenshot saved to %s\n", screenshotPath_->c_str());
                 else
-                    std::fprintf(stderr, "Could not save a screenshot to %s\n", self->screenshotPath_->c_str());
+                    std::fprintf(stderr, "Could not save a screenshot to %s\n", screenshotPath_->c_str());
                 std::fflush(stdout);
-                self->quit();
+                quit();
             });
-        }, this);
+        });
     };
     GtkWidget* window = GTK_WIDGET(this->window());
     WebKitWebView* view = webView();

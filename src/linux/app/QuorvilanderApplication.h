@@ -9,8 +9,10 @@
 
 #include "app/AppDelegate.h"
 #include "app/SceneDelegate.h"
+#include "browser/NavigationManager.h"
 #include "linux/services/GLibMainQueue.h"
 #include "linux/services/GObjectPtr.h"
+#include "linux/services/MainLoopSource.h"
 
 namespace quorvilander::linux_host {
 
@@ -56,6 +58,11 @@ private:
     void terminate();
     void quitWhenFirstPageDrawn(bool screenshot);
 
+    // The open tabs. The application owns the tab list, which owns each tab's page (and with it
+    // the page's web view and widgets); `NavigationManager::shared()` answers with this list while
+    // the application lives.
+    NavigationManager tabs_;
+    NavigationManager::ScopedShared tabsInstalled_{tabs_};
     GLibMainQueue mainQueue_;
     GObjectPtr<AdwApplication> application_;
     std::shared_ptr<ToastStoreReview> storeReview_;
@@ -63,6 +70,8 @@ private:
     std::shared_ptr<SceneDelegate> sceneDelegate_;
     GtkWindowHost* windowHost_ = nullptr;
     std::optional<std::string> screenshotPath_;
+    // The pause before the screenshot; it goes with the application.
+    MainLoopSource screenshotDelay_;
     bool exitAfterLoad_ = false;
     bool started_ = false;
     bool terminated_ = false;

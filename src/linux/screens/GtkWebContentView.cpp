@@ -130,6 +130,11 @@ GtkWebContentView::GtkWebContentView(std::weak_ptr<WebContentViewController> con
     // would give it to the first field it finds, the address field, and start editing.
     signals_.connect(root_.get(), "map", G_CALLBACK(+[](GtkWidget*, gpointer data) {
         auto* self = static_cast<GtkWebContentView*>(data);
+        // GTK 4.8 leaves the bar's buttons insensitive once the page has been out of the window
+        // and comes back (another tab was shown), although their actions are there and enabled:
+        // the buttons' action helpers missed the group. Putting the group in again tells them.
+        gtk_widget_insert_action_group(self->root_.get(), "page", nullptr);
+        gtk_widget_insert_action_group(self->root_.get(), "page", G_ACTION_GROUP(self->actions_.get()));
         if (self->webViewWidget_)
             gtk_widget_grab_focus(self->webViewWidget_);
     }), this);

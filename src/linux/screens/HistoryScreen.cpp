@@ -1,7 +1,7 @@
 #include "linux/screens/HistoryScreen.h"
 
 #include "linux/screens/GtkHistoryView.h"
-#include "linux/ui/ViewHost.h"
+#include "linux/ui/ScreenWidget.h"
 #include "screens/HistoryViewController.h"
 #include "ui/Storyboard.h"
 
@@ -15,7 +15,7 @@ void registerHistoryScreen(Storyboard& storyboard)
             return nullptr;
         GtkWidget* widget = view->widget();
         auto controller = std::make_shared<HistoryViewController>(std::move(view));
-        ViewHost::shared().attach(controller, widget);
+        ScreenWidget::attach(*controller, widget);
         return controller;
     });
 }

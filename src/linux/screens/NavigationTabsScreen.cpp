@@ -1,7 +1,7 @@
 #include "linux/screens/NavigationTabsScreen.h"
 
 #include "linux/screens/GtkNavigationTabsView.h"
-#include "linux/ui/ViewHost.h"
+#include "linux/ui/ScreenWidget.h"
 #include "screens/NavigationTabsViewController.h"
 #include "ui/Storyboard.h"
 
@@ -38,7 +38,7 @@ void registerNavigationTabsScreen(Storyboard& storyboard)
         GtkWidget* widget = view->widget();
         auto controller = std::make_shared<NavigationTabsViewController>(std::move(view));
         addNewTabShortcut(widget, controller);
-        ViewHost::shared().attach(controller, widget);
+        ScreenWidget::attach(*controller, widget);
         return controller;
     });
 }

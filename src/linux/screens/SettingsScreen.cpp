@@ -2,7 +2,7 @@
 
 #include "linux/camera/PortalCameraAccess.h"
 #include "linux/screens/GtkSettingsView.h"
-#include "linux/ui/ViewHost.h"
+#include "linux/ui/ScreenWidget.h"
 #include "screens/SettingsViewController.h"
 #include "ui/Storyboard.h"
 
@@ -17,7 +17,7 @@ void registerSettingsScreen(Storyboard& storyboard)
         GtkWidget* widget = view->widget();
         auto controller = std::make_shared<SettingsViewController>(
             std::move(view), std::make_shared<PortalCameraAccess>(), sharedUrlOpener());
-        ViewHost::shared().attach(controller, widget);
+        ScreenWidget::attach(*controller, widget);
         return controller;
     });
 }

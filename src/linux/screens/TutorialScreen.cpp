@@ -1,7 +1,7 @@
 #include "linux/screens/TutorialScreen.h"
 
 #include "linux/screens/GtkTutorialView.h"
-#include "linux/ui/ViewHost.h"
+#include "linux/ui/ScreenWidget.h"
 #include "screens/TutorialViewController.h"
 #include "ui/Storyboard.h"
 
@@ -15,7 +15,7 @@ void registerTutorialScreen(Storyboard& storyboard)
             return nullptr;
         GtkWidget* widget = view->widget();
         auto controller = std::make_shared<TutorialViewController>(std::move(view));
-        ViewHost::shared().attach(controller, widget);
+        ScreenWidget::attach(*controller, widget);
         return controller;
     });
 }

@@ -3,7 +3,7 @@
 #include "browser/WebContentViewController.h"
 #include "linux/screens/GtkWebContentView.h"
 #include "linux/services/DataDirectoryBundle.h"
-#include "linux/ui/ViewHost.h"
+#include "linux/ui/ScreenWidget.h"
 #include "linux/webkit/WebKitPageWebView.h"
 #include "ui/Storyboard.h"
 
@@ -14,7 +14,7 @@ std::shared_ptr<WebContentViewController> makeWebContentScreen()
     auto controller = std::make_shared<WebContentViewController>(std::make_shared<WebKitPageWebView>(),
                                                                   std::make_shared<DataDirectoryBundle>());
     auto view = std::make_shared<GtkWebContentView>(controller);
-    ViewHost::shared().attach(controller, view->widget());
+    ScreenWidget::attach(*controller, view->widget());
     controller->setView(std::move(view));
     return controller;
 }

@@ -5,7 +5,7 @@
 #include "linux/ui/AppStyle.h"
 #include "linux/ui/NavigationContainerView.h"
 #include "linux/ui/TransitionBin.h"
-#include "linux/ui/ViewHost.h"
+#include "linux/ui/ScreenWidget.h"
 #include "linux/ui/WidgetScreenshot.h"
 #include "ui/MainNavigationController.h"
 #include "ui/ViewController.h"
@@ -49,11 +49,6 @@ std::shared_ptr<MainNavigationController> presentedContainer(const Window& windo
 GtkWindowHost::GtkWindowHost(GtkApplication* application)
 {
     installAppStyle();
-    ViewHost::shared().setFallbackMaker([](const std::shared_ptr<ViewController>& controller) -> GtkWidget* {
-        if (auto container = std::dynamic_pointer_cast<MainNavigationController>(controller))
-            return NavigationContainerView::create(container);
-        return nullptr;
-    });
 
     auto builder = GObjectPtr<GtkBuilder>::adopt(
         gtk_builder_new_from_resource((std::string(resourceBase) + "/ui/QuorvilanderWindow.ui").c_str()));
@@ -114,7 +109,7 @@ void GtkWindowHost::finishAnimations()
 
 GtkWidget* GtkWindowHost::widgetFor(const std::shared_ptr<ViewController>& controller)
 {
-    return controller ? ViewHost::shared().widgetFor(controller) : nullptr;
+    return controller ? ScreenWidget::widgetFor(controller) : nullptr;
 }
 
 void GtkWindowHost::showRoot(const std::shared_ptr<ViewController>& controller, const TransitionOptions* transition)

@@ -6,7 +6,7 @@
 
 #include "linux/ui/AppStyle.h"
 #include "linux/ui/TransitionBin.h"
-#include "linux/ui/ViewHost.h"
+#include "linux/ui/ScreenWidget.h"
 #include "ui/MainNavigationController.h"
 
 namespace quorvilander::linux_host {
@@ -161,7 +161,7 @@ void NavigationContainerView::sync(bool animated)
         auto found = pages_.find(screen.get());
         if (found != pages_.end() && !found->second.screen.expired())
             continue;
-        GtkWidget* widget = ViewHost::shared().widgetFor(screen);
+        GtkWidget* widget = ScreenWidget::widgetFor(screen);
         if (!widget)
             widget = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);  // a screen without a view shows empty
         auto held = GObjectPtr<GtkWidget>::retain(GTK_WIDGET(g_object_ref_sink(widget)));

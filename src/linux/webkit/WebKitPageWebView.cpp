@@ -52,6 +52,11 @@ WebKitPageWebView::~WebKitPageWebView()
         g_cancellable_cancel(titleQuery_.get());
     for (gulong handler : handlers_)
         g_signal_handler_disconnect(webView(), handler);
+    // The page goes with its tab: its loads stop and its web process ends now, rather than when the
+    // engine gets round to it (or keeps the process for reuse). No other view shares the process:
+    // a page never opens related views.
+    webkit_web_view_stop_loading(webView());
+    webkit_web_view_terminate_web_process(webView());
 }
 
 void WebKitPageWebView::load(const UrlRequest& request)

@@ -56,4 +56,37 @@ bool typeKeys(GtkWidget* widget, const std::string& accelerator)
     return true;
 }
 
+bool clickWidget(GtkWidget* widget)
+{
+    Display* xdisplay = xDisplayOf(widget);
+    GtkNative* native = gtk_widget_get_native(widget);
+    if (!xdisplay || !native || !gtk_widget_is_drawable(widget))
+        return false;
+    GdkSurface* surface = gtk_native_get_surface(native);
+    if (!surface || !GDK_IS_X11_SURFACE(surface))
+        return false;
+    const int width = gtk_widget_get_width(widget);
+    const int height = gtk_widget_get_height(widget);
+    graphene_point_t middle = GRAPHENE_POINT_INIT(width / 2.0f, height / 2.0f);
+    graphene_point_t inNative;
+    if (width <= 0 || height <= 0 || !gtk_widget_compute_point(widget, GTK_WIDGET(native), &middle, &inNative))
+        return false;
+    // The native's widgets start at an offset inside its surface (client-side decorations).
+    double surfaceX = 0;
+    double surfaceY = 0;
+    gtk_native_get_surface_transform(native, &surfaceX, &surfaceY);
+    const int scale = gdk_surface_get_scale_factor(surface);
+    int rootX = 0;
+    int rootY = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(xdisplay, gdk_x11_surface_get_xid(surface), DefaultRootWindow(xdisplay),
+                          static_cast<int>((inNative.x + surfaceX) * scale), static_cast<int>((inNative.y + surfaceY) * scale),
+                          &rootX, &rootY, &child);
+    XTestFakeMotionEvent(xdisplay, -1, rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(xdisplay, 1, True, CurrentTime);
+    XTestFakeButtonEvent(xdisplay, 1, False, CurrentTime);
+    XSync(xdisplay, False);
+    return true;
+}
+
 }  // namespace quorvilander::testing

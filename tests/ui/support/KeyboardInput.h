@@ -16,4 +16,10 @@ bool focusWindow(GtkWindow* window);
 // whole of GTK's event handling. False when the display is not X11 or the keys have no key code.
 bool typeKeys(GtkWidget* widget, const std::string& accelerator);
 
+// Clicks the middle of the widget with the pointer of the X display (XTest): the pointer moves
+// there, the first button goes down and up. Whatever is on top at that point gets the click, through
+// the whole of GTK's event handling, as a user's click would. False when the display is not X11,
+// the widget is not shown in a realized window or has no size.
+bool clickWidget(GtkWidget* widget);
+
 }  // namespace quorvilander::testing

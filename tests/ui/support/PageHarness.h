@@ -72,10 +72,10 @@ protected:
     FontSizeManager::ScopedShared sharedFontSize{fontSize};
     CameraGestureRecognizer recognizer;
     CameraGestureRecognizer::ScopedShared sharedRecognizer{recognizer};
-    NavigationManager tabs;
-    NavigationManager::ScopedShared sharedTabs{tabs};
     std::shared_ptr<RecordingAnalyticsClient> analytics = std::make_shared<RecordingAnalyticsClient>();
     linux_host::QuorvilanderApplication app{linux_host::QuorvilanderApplication::Instance::separate};
+    // The application's own open tabs.
+    NavigationManager& tabs = NavigationManager::shared();
 };
 
 }  // namespace quorvilander::testing

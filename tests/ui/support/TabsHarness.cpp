@@ -6,13 +6,14 @@
 #include "analytics/QuorvilanderAnalytics.h"
 #include "linux/screens/GtkWebsiteCollectionViewCell.h"
 #include "linux/ui/TextureImage.h"
-#include "linux/ui/ViewHost.h"
+#include "linux/ui/ScreenWidget.h"
 #include "storage/SettingsManager.h"
+#include "support/KeyboardInput.h"
 #include "ui/MainNavigationController.h"
 
 namespace quorvilander::testing {
 
-using linux_host::ViewHost;
+using linux_host::ScreenWidget;
 using namespace std::chrono_literals;
 
 Tint tintAtCentre(GdkPaintable* paintable)
@@ -71,7 +72,7 @@ std::shared_ptr<WebContentViewController> TabsUiTest::rootPage()
 
 WebKitWebView* TabsUiTest::webViewOf(const std::shared_ptr<WebContentViewController>& page)
 {
-    GtkWidget* widget = ViewHost::shared().widgetFor(page);
+    GtkWidget* widget = ScreenWidget::widgetFor(page);
     return widget ? WEBKIT_WEB_VIEW(findDescendant(widget, WEBKIT_TYPE_WEB_VIEW)) : nullptr;
 }
 
@@ -116,7 +117,7 @@ void TabsUiTest::openThreeColouredTabs()
 
 std::shared_ptr<NavigationTabsViewController> TabsUiTest::openSwitcher()
 {
-    gtk_widget_activate_action(ViewHost::shared().widgetFor(rootPage()), "page.tabs", nullptr);
+    gtk_widget_activate_action(ScreenWidget::widgetFor(rootPage()), "page.tabs", nullptr);
     return waitForSwitcher();
 }
 
@@ -137,7 +138,7 @@ linux_host::GtkNavigationTabsView& TabsUiTest::gridOf(const std::shared_ptr<Navi
 linux_host::NavigationContainerView* TabsUiTest::bar()
 {
     return linux_host::NavigationContainerView::fromWidget(
-        ViewHost::shared().widgetFor(host().presentedViewControllers().back()));
+        ScreenWidget::widgetFor(host().presentedViewControllers().back()));
 }
 
 std::vector<std::string> TabsUiTest::cardTitles(linux_host::GtkNavigationTabsView& grid)
@@ -151,6 +152,11 @@ std::vector<std::string> TabsUiTest::cardTitles(linux_host::GtkNavigationTabsVie
 bool TabsUiTest::waitForRootTransition()
 {
     return runUntil([&] { return !host().rootTransition().running; }, 5s);
+}
+
+bool TabsUiTest::takeKeyboard()
+{
+    return focusWindow(app.window()) && runUntil([&] { return gtk_window_is_active(app.window()); }, 5s);
 }
 
 void TabsUiTest::click(GtkWidget* button)

@@ -65,6 +65,9 @@ protected:
     // Waits for the window's root transition to have run to its end.
     bool waitForRootTransition();
 
+    // Gives the window the keyboard of the X display, for tests that type keys; true once it has it.
+    bool takeKeyboard();
+
     // A click on the button, as the pointer's release delivers it.
     static void click(GtkWidget* button);
 
