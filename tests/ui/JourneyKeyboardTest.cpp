@@ -73,16 +73,8 @@ int webProcessesInTree()
     return count;
 }
 
-class Journey : public testing::TabsUiTest {
+class Journey : public testing::KeyboardTabsUiTest {
 protected:
-    void SetUp() override
-    {
-        TabsUiTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(takeKeyboard());
-    }
-
     GtkWidget* window() { return GTK_WIDGET(app.window()); }
 
     // Loads the served page into the tab and waits for its title.

@@ -18,16 +18,8 @@ using testing::Tint;
 using ::testing::ElementsAre;
 using namespace std::chrono_literals;
 
-class TabKeyboardUi : public testing::TabsUiTest {
+class TabKeyboardUi : public testing::KeyboardTabsUiTest {
 protected:
-    void SetUp() override
-    {
-        TabsUiTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(takeKeyboard());
-    }
-
     // Runs the main loop until the keyboard focus is inside the page's view.
     bool focusIsIn(const std::shared_ptr<WebContentViewController>& page)
     {

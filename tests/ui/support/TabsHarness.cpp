@@ -154,9 +154,13 @@ bool TabsUiTest::waitForRootTransition()
     return runUntil([&] { return !host().rootTransition().running; }, 5s);
 }
 
-bool TabsUiTest::takeKeyboard()
+void KeyboardTabsUiTest::SetUp()
 {
-    return focusWindow(app.window()) && runUntil([&] { return gtk_window_is_active(app.window()); }, 5s);
+    TabsUiTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(focusWindow(app.window()));
+    ASSERT_TRUE(runUntil([&] { return gtk_window_is_active(app.window()); }, 5s));
 }
 
 void TabsUiTest::click(GtkWidget* button)

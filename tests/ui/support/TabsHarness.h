@@ -65,9 +65,6 @@ protected:
     // Waits for the window's root transition to have run to its end.
     bool waitForRootTransition();
 
-    // Gives the window the keyboard of the X display, for tests that type keys; true once it has it.
-    bool takeKeyboard();
-
     // A click on the button, as the pointer's release delivers it.
     static void click(GtkWidget* button);
 
@@ -75,6 +72,12 @@ protected:
     LocalHttpServer server;
     linux_host::QuorvilanderApplication app{linux_host::QuorvilanderApplication::Instance::separate};
     std::shared_ptr<RecordingAnalyticsClient> analytics = std::make_shared<RecordingAnalyticsClient>();
+};
+
+// The same, with the window holding the keyboard of the X display, for tests that type keys.
+class KeyboardTabsUiTest : public TabsUiTest {
+protected:
+    void SetUp() override;
 };
 
 }  // namespace quorvilander::testing
