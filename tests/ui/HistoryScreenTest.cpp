@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "linux/ui/GtkNavigationContainerView.h"
 #include "linux/ui/GtkWindowHost.h"
-#include "linux/ui/NavigationContainerView.h"
 #include "linux/ui/ScreenWidget.h"
 #include "screens/DayLabelFormatter.h"
 #include "screens/HistoryViewController.h"
@@ -146,7 +146,7 @@ TEST_F(HistoryScreenUi, TheTrashButtonEmptiesTheListAndShowsTheEmptyState)
 {
     storeVisits({may2Morning, may3});
     openHistory();
-    auto* bar = linux_host::NavigationContainerView::fromWidget(linux_host::ScreenWidget::widgetFor(container));
+    auto* bar = linux_host::GtkNavigationContainerView::fromWidget(linux_host::ScreenWidget::widgetFor(container));
     ASSERT_TRUE(bar && bar->rightButton());
     gtk_widget_activate(bar->rightButton());
 

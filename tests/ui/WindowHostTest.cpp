@@ -8,10 +8,10 @@
 #include <set>
 
 #include "linux/services/GLibMainQueue.h"
+#include "linux/ui/GtkNavigationContainerView.h"
 #include "linux/ui/GtkWindowHost.h"
-#include "linux/ui/NavigationContainerView.h"
-#include "linux/ui/TransitionBin.h"
 #include "linux/ui/ScreenWidget.h"
+#include "linux/ui/TransitionBin.h"
 #include "support/UiTest.h"
 #include "ui/MainNavigationController.h"
 
@@ -20,7 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using linux_host::GtkWindowHost;
-using linux_host::NavigationContainerView;
+using linux_host::GtkNavigationContainerView;
 using Clock = std::chrono::steady_clock;
 using Direction = TransitionOptions::Direction;
 using Curve = TransitionOptions::Curve;
@@ -289,7 +289,7 @@ TEST_F(WindowHost, APresentedContainerSlidesUpPushesGoesBackAndClosesFromTheKeyb
     EXPECT_TRUE(isInside(focus(), layer)) << "the keyboard focus moves into the presented screen";
     ASSERT_TRUE(testing::runUntil([&] { return linux_host::transitionBinGetFrame(layer).incoming.y == 0.0; }, 3s));
 
-    auto* view = NavigationContainerView::fromWidget(widgetOf(container));
+    auto* view = GtkNavigationContainerView::fromWidget(widgetOf(container));
     ASSERT_NE(view, nullptr);
     EXPECT_NE(testing::findWithText(view->navigationBar(), "Settings"), nullptr);
     ASSERT_NE(view->rightButton(), nullptr);
@@ -370,7 +370,7 @@ TEST_F(WindowHost, ScreenshotOfTheNavigationBarAt360Pixels)
     GtkWidget* content = gtk_window_get_child(host->gtkWindow());
     const auto path = testing::saveScreenshot(content, "navigation-container-bar");
     ASSERT_FALSE(path.empty());
-    auto* view = NavigationContainerView::fromWidget(widgetOf(container));
+    auto* view = GtkNavigationContainerView::fromWidget(widgetOf(container));
     graphene_point_t origin = GRAPHENE_POINT_INIT(0, 0), corner;
     ASSERT_TRUE(gtk_widget_compute_point(view->navigationBar(), content, &origin, &corner));
     // A point of the bar between the back button and the title: the opaque dark grey.

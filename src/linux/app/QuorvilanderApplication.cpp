@@ -18,8 +18,8 @@
 #include "linux/services/SoupRemoteConfigClient.h"
 #include "linux/ui/AppStyle.h"
 #include "linux/ui/GtkWindowHost.h"
-#include "linux/ui/ToastStoreReview.h"
 #include "linux/ui/ScreenWidget.h"
+#include "linux/ui/ToastStoreReview.h"
 #include "linux/ui/WidgetScreenshot.h"
 #include "ui/Storyboard.h"
 
@@ -68,9 +68,9 @@ QuorvilanderApplication::QuorvilanderApplication(Instance instance)
          "Quit once the first page has loaded and been drawn (for start-up measurements)", nullptr},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
     g_application_add_main_option_entries(G_APPLICATION(application_.get()), options);
-    g_signal_connect(application_.get(), "startup", G_CALLBACK(onStartup), this);
-    g_signal_connect(application_.get(), "shutdown", G_CALLBACK(onShutdown), this);
-    g_signal_connect(application_.get(), "command-line", G_CALLBACK(onCommandLine), this);
+    signals_.connect(application_.get(), "startup", G_CALLBACK(onStartup), this);
+    signals_.connect(application_.get(), "shutdown", G_CALLBACK(onShutdown), this);
+    signals_.connect(application_.get(), "command-line", G_CALLBACK(onCommandLine), this);
 }
 
 QuorvilanderApplication::~QuorvilanderApplication()
@@ -78,7 +78,7 @@ QuorvilanderApplication::~QuorvilanderApplication()
     for (guint& source : signalSources_)
         if (source)
             g_source_remove(std::exchange(source, 0));
-    g_signal_handlers_disconnect_by_data(application_.get(), this);
+    signals_.disconnectAll();
     storeReview_->attach(nullptr);
     windowHost_ = nullptr;
     sceneDelegate_->window.reset();

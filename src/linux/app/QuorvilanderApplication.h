@@ -13,6 +13,7 @@
 #include "linux/services/GLibMainQueue.h"
 #include "linux/services/GObjectPtr.h"
 #include "linux/services/MainLoopSource.h"
+#include "linux/services/SignalConnections.h"
 
 namespace quorvilander::linux_host {
 
@@ -76,6 +77,7 @@ private:
     bool started_ = false;
     bool terminated_ = false;
     guint signalSources_[2] = {0, 0};
+    SignalConnections signals_;
 };
 
 }  // namespace quorvilander::linux_host

@@ -111,24 +111,17 @@ GtkHistoryView::GtkHistoryView(GtkBuilder* builder)
     if (!root_ || !tableView_ || !emptyState_)
         return;
     factory_ = GObjectPtr<GtkListItemFactory>::adopt(gtk_signal_list_item_factory_new());
-    g_signal_connect(factory_.get(), "setup", G_CALLBACK(setupItem), this);
-    g_signal_connect(factory_.get(), "bind", G_CALLBACK(bindItem), this);
+    signals_.connect(factory_.get(), "setup", G_CALLBACK(setupItem), this);
+    signals_.connect(factory_.get(), "bind", G_CALLBACK(bindItem), this);
     gtk_list_view_set_factory(tableView_.get(), factory_.get());
     // The list never keeps a selection: choosing a row acts at once.
-    GtkNoSelection* selection = gtk_no_selection_new(G_LIST_MODEL(g_object_ref(rows_.get())));
-    gtk_list_view_set_model(tableView_.get(), GTK_SELECTION_MODEL(selection));
-    g_object_unref(selection);
-    g_signal_connect(tableView_.get(), "activate", G_CALLBACK(activated), this);
+    auto selection = GObjectPtr<GtkNoSelection>::adopt(gtk_no_selection_new(G_LIST_MODEL(g_object_ref(rows_.get()))));
+    gtk_list_view_set_model(tableView_.get(), GTK_SELECTION_MODEL(selection.get()));
+    signals_.connect(tableView_.get(), "activate", G_CALLBACK(activated), this);
 }
 
-GtkHistoryView::~GtkHistoryView()
-{
-    // The widgets can outlive this object (a screen sliding away); they stop calling it.
-    if (factory_)
-        g_signal_handlers_disconnect_by_data(factory_.get(), this);
-    if (tableView_)
-        g_signal_handlers_disconnect_by_data(tableView_.get(), this);
-}
+// The widgets can outlive this object (a screen sliding away); its connections end with it.
+GtkHistoryView::~GtkHistoryView() = default;
 
 void GtkHistoryView::setupItem(GtkSignalListItemFactory*, GtkListItem* item, gpointer)
 {

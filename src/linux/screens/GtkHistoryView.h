@@ -7,6 +7,7 @@
 #include <string>
 
 #include "linux/services/GObjectPtr.h"
+#include "linux/services/SignalConnections.h"
 #include "linux/ui/SectionedListModel.h"
 #include "screens/HistoryView.h"
 
@@ -52,6 +53,8 @@ private:
     const HistoryViewDataSource* dataSource_ = nullptr;
     std::set<std::string, std::less<>> registeredCells_;
     GObjectPtr<GtkListItemFactory> factory_;
+    // Last, so that the handlers go first.
+    SignalConnections signals_;
 };
 
 }  // namespace quorvilander::linux_host

@@ -50,14 +50,10 @@ GtkNavigationTabsView::GtkNavigationTabsView(GtkBuilder* builder)
     grid_ = GObjectPtr<GtkFlowBox>::retain(grid);
     frame_ = frame;
     tabGridFrameInstall(frame_);
-    g_signal_connect(grid_.get(), "child-activated", G_CALLBACK(childActivated), this);
+    signals_.connect(grid_.get(), "child-activated", G_CALLBACK(childActivated), this);
 }
 
-GtkNavigationTabsView::~GtkNavigationTabsView()
-{
-    if (grid_)
-        g_signal_handlers_disconnect_by_data(grid_.get(), this);
-}
+GtkNavigationTabsView::~GtkNavigationTabsView() = default;
 
 void GtkNavigationTabsView::setDataSource(NavigationTabsViewDataSource* dataSource)
 {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "linux/services/GObjectPtr.h"
+#include "linux/services/SignalConnections.h"
 #include "screens/NavigationTabsView.h"
 
 namespace quorvilander::linux_host {
@@ -58,6 +59,8 @@ private:
     std::vector<GObjectPtr<GtkWidget>> emptyCells_;
     // What the grid shows at each position: a card's square, or an empty plain cell.
     std::vector<GtkWidget*> shown_;
+    // Last, so that the handlers go first.
+    SignalConnections signals_;
 };
 
 }  // namespace quorvilander::linux_host

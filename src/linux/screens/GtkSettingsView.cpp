@@ -76,7 +76,7 @@ GtkSettingsView::GtkSettingsView(GtkBuilder* builder)
         if (!entry.control)
             continue;
         g_object_set_data(G_OBJECT(entry.control.get()), "quorvilander-tag", GINT_TO_POINTER(static_cast<int>(tag)));
-        entry.handler = g_signal_connect(entry.control.get(), "notify::active", G_CALLBACK(+[](GtkSwitch* control, GParamSpec*, gpointer data) {
+        entry.handler = signals_.connect(entry.control.get(), "notify::active", G_CALLBACK(+[](GtkSwitch* control, GParamSpec*, gpointer data) {
             auto* self = static_cast<GtkSettingsView*>(data);
             const int tag = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(control), "quorvilander-tag"));
             // A copy runs: the controller may replace the callbacks while it answers.
@@ -89,10 +89,10 @@ GtkSettingsView::GtkSettingsView(GtkBuilder* builder)
         auto row = retainLayoutObject<AdwActionRow>(builder, place.id, ADW_TYPE_ACTION_ROW);
         if (!row)
             continue;
-        rows_.push_back(Row{place.indexPath, std::move(row), 0});
+        rows_.push_back(Row{place.indexPath, std::move(row)});
     }
     for (Row& entry : rows_) {
-        entry.handler = g_signal_connect(entry.row.get(), "activated", G_CALLBACK(+[](AdwActionRow* row, gpointer data) {
+        signals_.connect(entry.row.get(), "activated", G_CALLBACK(+[](AdwActionRow* row, gpointer data) {
             auto* self = static_cast<GtkSettingsView*>(data);
             for (const Row& candidate : self->rows_) {
                 if (candidate.row.get() != row)
@@ -104,24 +104,15 @@ GtkSettingsView::GtkSettingsView(GtkBuilder* builder)
         }), this);
     }
     if (privacyRow_) {
-        privacyHandler_ = g_signal_connect(privacyRow_.get(), "activated", G_CALLBACK(+[](AdwActionRow*, gpointer data) {
+        signals_.connect(privacyRow_.get(), "activated", G_CALLBACK(+[](AdwActionRow*, gpointer data) {
             if (auto action = static_cast<GtkSettingsView*>(data)->onPrivacyTapped)
                 action();
         }), this);
     }
 }
 
-GtkSettingsView::~GtkSettingsView()
-{
-    // The widgets can outlive this object (a screen sliding away); they stop calling it.
-    for (Switch& entry : switches_)
-        if (entry.handler)
-            g_signal_handler_disconnect(entry.control.get(), entry.handler);
-    for (Row& entry : rows_)
-        g_signal_handler_disconnect(entry.row.get(), entry.handler);
-    if (privacyHandler_)
-        g_signal_handler_disconnect(privacyRow_.get(), privacyHandler_);
-}
+// The widgets can outlive this object (a screen sliding away); its connections end with it.
+GtkSettingsView::~GtkSettingsView() = default;
 
 GtkSwitch* GtkSettingsView::switchWithTag(SettingsSwitchTag tag) const
 {

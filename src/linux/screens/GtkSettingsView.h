@@ -8,6 +8,7 @@
 #include <string>
 
 #include "linux/services/GObjectPtr.h"
+#include "linux/services/SignalConnections.h"
 #include "screens/SettingsView.h"
 
 namespace quorvilander::linux_host {
@@ -44,12 +45,12 @@ public:
 private:
     struct Switch {
         GObjectPtr<GtkSwitch> control;
+        // Blocked while the view sets the switch itself.
         gulong handler = 0;
     };
     struct Row {
         IndexPath indexPath;
         GObjectPtr<AdwActionRow> row;
-        gulong handler = 0;
     };
 
     explicit GtkSettingsView(GtkBuilder* builder);
@@ -60,9 +61,10 @@ private:
     std::array<Switch, 4> switches_;
     std::vector<Row> rows_;
     GObjectPtr<AdwActionRow> privacyRow_;
-    gulong privacyHandler_ = 0;
     const SectionHeaderSource* headerSource_ = nullptr;
     std::set<std::string, std::less<>> registeredCells_;
+    // Last, so that the handlers go first.
+    SignalConnections signals_;
 };
 
 }  // namespace quorvilander::linux_host

@@ -90,18 +90,12 @@ GtkWebsiteCollectionViewCell::GtkWebsiteCollectionViewCell(GtkBuilder* builder, 
         snapshotImageView = picture_.get();
     }
     if (selectButton_)
-        g_signal_connect(selectButton_.get(), "clicked", G_CALLBACK(selectClicked), this);
+        signals_.connect(selectButton_.get(), "clicked", G_CALLBACK(selectClicked), this);
     if (eraseButton_)
-        g_signal_connect(eraseButton_.get(), "clicked", G_CALLBACK(eraseClicked), this);
+        signals_.connect(eraseButton_.get(), "clicked", G_CALLBACK(eraseClicked), this);
 }
 
-GtkWebsiteCollectionViewCell::~GtkWebsiteCollectionViewCell()
-{
-    if (selectButton_)
-        g_signal_handlers_disconnect_by_data(selectButton_.get(), this);
-    if (eraseButton_)
-        g_signal_handlers_disconnect_by_data(eraseButton_.get(), this);
-}
+GtkWebsiteCollectionViewCell::~GtkWebsiteCollectionViewCell() = default;
 
 // The delegate's answer may end this card (the last tab closed ends the whole screen), so nothing
 // of it is touched after the call.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "linux/services/GObjectPtr.h"
+#include "linux/services/SignalConnections.h"
 #include "screens/WebsiteCollectionViewCell.h"
 
 namespace quorvilander::linux_host {
@@ -52,6 +53,8 @@ private:
     std::unique_ptr<Label> label_;
     std::unique_ptr<Picture> picture_;
     double cornerRadius_ = 0;
+    // Last, so that the handlers go first.
+    SignalConnections signals_;
 };
 
 }  // namespace quorvilander::linux_host

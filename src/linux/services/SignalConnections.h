@@ -14,13 +14,17 @@ public:
     SignalConnections() = default;
     SignalConnections(const SignalConnections&) = delete;
     SignalConnections& operator=(const SignalConnections&) = delete;
-    ~SignalConnections()
+    ~SignalConnections() { disconnectAll(); }
+
+    // Ends every connection now (an owner that must stop hearing before it tears down the rest).
+    void disconnectAll()
     {
         for (auto& [instance, handler] : connections_) {
             if (g_signal_handler_is_connected(instance, handler))
                 g_signal_handler_disconnect(instance, handler);
             g_object_unref(instance);
         }
+        connections_.clear();
     }
 
     gulong connect(gpointer instance, const char* signal, GCallback callback, gpointer data)

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "linux/ui/AppStyle.h"
-#include "linux/ui/NavigationContainerView.h"
-#include "linux/ui/TransitionBin.h"
+#include "linux/ui/GtkNavigationContainerView.h"
 #include "linux/ui/ScreenWidget.h"
+#include "linux/ui/TransitionBin.h"
 #include "linux/ui/WidgetScreenshot.h"
 #include "ui/MainNavigationController.h"
 #include "ui/ViewController.h"
@@ -77,7 +77,7 @@ GtkWindowHost::GtkWindowHost(GtkApplication* application)
     }
     updateActions();
 
-    g_signal_connect(window_.get(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+    signals_.connect(window_.get(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
         static_cast<GtkWindowHost*>(data)->finishAnimations();
         static_cast<GtkWindowHost*>(data)->destroyed_ = true;
     }), this);
@@ -88,7 +88,7 @@ GtkWindowHost::~GtkWindowHost()
     finishAnimations();
     presentedLayers_.clear();
     rootAnimation_.reset();
-    g_signal_handlers_disconnect_by_data(window_.get(), this);
+    signals_.disconnectAll();
     if (!destroyed_)
         gtk_window_destroy(gtkWindow());
 }
@@ -299,10 +299,10 @@ void GtkWindowHost::showTransitionBackground(int layer, const TransitionOptions:
         widget = widgetFor(custom->view);
     if (!widget)
         widget = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    g_object_ref(widget);
+    // Held while it moves from wherever it was.
+    auto moving = GObjectPtr<GtkWidget>::retain(widget);
     detachFromParent(widget);
     gtk_overlay_add_overlay(backgroundLayers_, widget);
-    g_object_unref(widget);
     backgroundWidgets_[layer] = widget;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "linux/services/GObjectPtr.h"
+#include "linux/services/SignalConnections.h"
 #include "linux/ui/WidgetAnimation.h"
 #include "ui/Window.h"
 
@@ -90,6 +91,7 @@ private:
     RootTransitionState rootTransition_;
     std::vector<std::unique_ptr<PresentedLayer>> presentedLayers_;
     std::map<int, GtkWidget*> backgroundWidgets_;
+    SignalConnections signals_;
 };
 
 }  // namespace quorvilander::linux_host

@@ -1,6 +1,6 @@
 #include "linux/ui/ScreenWidget.h"
 
-#include "linux/ui/NavigationContainerView.h"
+#include "linux/ui/GtkNavigationContainerView.h"
 #include "ui/MainNavigationController.h"
 
 namespace quorvilander::linux_host {
@@ -34,7 +34,7 @@ GtkWidget* ScreenWidget::widgetFor(const std::shared_ptr<ViewController>& screen
     if (GtkWidget* widget = widgetFor(screen.get()))
         return widget;
     if (auto container = std::dynamic_pointer_cast<MainNavigationController>(screen)) {
-        attach(*container, NavigationContainerView::create(container));
+        attach(*container, GtkNavigationContainerView::create(container));
         return widgetFor(screen.get());
     }
     return nullptr;

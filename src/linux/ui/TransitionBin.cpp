@@ -1,5 +1,7 @@
 #include "linux/ui/TransitionBin.h"
 
+#include "linux/services/GObjectPtr.h"
+
 namespace quorvilander::linux_host {
 namespace {
 
@@ -118,15 +120,14 @@ void transitionBinSetChild(GtkWidget* bin, GtkWidget* child)
     auto* self = QV_TRANSITION_BIN(bin);
     if (self->child == child)
         return;
-    if (child) {
-        g_object_ref(child);
+    // Held while it moves from wherever it was.
+    auto moving = GObjectPtr<GtkWidget>::retain(child);
+    if (child)
         detachFromParent(child);
-    }
     g_clear_pointer(&self->child, gtk_widget_unparent);
     if (child) {
         self->child = child;
         gtk_widget_set_parent(child, bin);
-        g_object_unref(child);
     }
     gtk_widget_queue_resize(bin);
 }

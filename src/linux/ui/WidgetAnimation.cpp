@@ -5,13 +5,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "linux/services/GObjectPtr.h"
+#include "linux/services/SignalConnections.h"
+
 namespace quorvilander::linux_host {
 
 struct WidgetAnimation::State {
-    AdwAnimation* animation = nullptr;
+    GObjectPtr<AdwAnimation> animation;
     std::function<void(double)> tick;
     std::function<void()> done;
     bool finished = false;
+    SignalConnections signals;
 };
 
 WidgetAnimation::WidgetAnimation(GtkWidget* widget, double seconds, std::function<void(double)> tick,
@@ -28,9 +32,10 @@ WidgetAnimation::WidgetAnimation(GtkWidget* widget, double seconds, std::functio
         },
         state_.get(), nullptr);
     const double milliseconds = std::isfinite(seconds) ? std::clamp(seconds * 1000.0, 0.0, 3600000.0) : 0.0;
-    state_->animation = adw_timed_animation_new(widget, 0.0, 1.0, static_cast<guint>(std::lround(milliseconds)), target);
-    adw_timed_animation_set_easing(ADW_TIMED_ANIMATION(state_->animation), ADW_LINEAR);
-    g_signal_connect(state_->animation, "done", G_CALLBACK(+[](AdwAnimation*, gpointer data) {
+    state_->animation = GObjectPtr<AdwAnimation>::adopt(
+        adw_timed_animation_new(widget, 0.0, 1.0, static_cast<guint>(std::lround(milliseconds)), target));
+    adw_timed_animation_set_easing(ADW_TIMED_ANIMATION(state_->animation.get()), ADW_LINEAR);
+    state_->signals.connect(state_->animation.get(), "done", G_CALLBACK(+[](AdwAnimation*, gpointer data) {
         auto* state = static_cast<State*>(data);
         if (state->finished)
             return;
@@ -43,13 +48,12 @@ WidgetAnimation::WidgetAnimation(GtkWidget* widget, double seconds, std::functio
 WidgetAnimation::~WidgetAnimation()
 {
     finish();
-    g_signal_handlers_disconnect_by_data(state_->animation, state_.get());
-    g_object_unref(state_->animation);
+    state_->signals.disconnectAll();
 }
 
 void WidgetAnimation::play()
 {
-    adw_animation_play(state_->animation);
+    adw_animation_play(state_->animation.get());
 }
 
 void WidgetAnimation::finish()
@@ -57,7 +61,7 @@ void WidgetAnimation::finish()
     if (state_->finished)
         return;
     // Skipping runs the last tick (value 1) and then "done".
-    adw_animation_skip(state_->animation);
+    adw_animation_skip(state_->animation.get());
     if (!state_->finished) {
         state_->finished = true;
         if (auto done = std::move(state_->done))

@@ -68,18 +68,17 @@ WebKitView::WebKitView()
     // The manager is new, so the name cannot be taken yet.
     webkit_user_content_manager_register_script_message_handler(contentManager_.get(), textSizeMessageName, scriptWorld);
     const std::string signal = std::string("script-message-received::") + textSizeMessageName;
-    textSizeHandler_ = g_signal_connect(contentManager_.get(), signal.c_str(), G_CALLBACK(onTextSizePosted), this);
+    signals_.connect(contentManager_.get(), signal.c_str(), G_CALLBACK(onTextSizePosted), this);
 
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", contentManager_.get(), nullptr));
     view_ = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
     webkit_settings_set_zoom_text_only(webkit_web_view_get_settings(view), TRUE);
-    loadChangedHandler_ = g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
+    signals_.connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
 }
 
 WebKitView::~WebKitView()
 {
-    g_signal_handler_disconnect(view_.get(), loadChangedHandler_);
-    g_signal_handler_disconnect(contentManager_.get(), textSizeHandler_);
+    signals_.disconnectAll();
     webkit_user_content_manager_unregister_script_message_handler(contentManager_.get(), textSizeMessageName, scriptWorld);
     webkit_user_content_manager_remove_all_scripts(contentManager_.get());
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "linux/services/GObjectPtr.h"
+#include "linux/services/SignalConnections.h"
 #include "platform/WebView.h"
 
 namespace quorvilander::linux_host {
@@ -43,8 +44,7 @@ private:
 
     GObjectPtr<WebKitUserContentManager> contentManager_;
     GObjectPtr<WebKitWebView> view_;
-    gulong loadChangedHandler_ = 0;
-    gulong textSizeHandler_ = 0;
+    SignalConnections signals_;
 };
 
 }  // namespace quorvilander::linux_host

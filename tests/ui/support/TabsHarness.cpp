@@ -5,8 +5,8 @@
 
 #include "analytics/QuorvilanderAnalytics.h"
 #include "linux/screens/GtkWebsiteCollectionViewCell.h"
-#include "linux/ui/TextureImage.h"
 #include "linux/ui/ScreenWidget.h"
+#include "linux/ui/TextureImage.h"
 #include "storage/SettingsManager.h"
 #include "support/KeyboardInput.h"
 #include "ui/MainNavigationController.h"
@@ -135,9 +135,9 @@ linux_host::GtkNavigationTabsView& TabsUiTest::gridOf(const std::shared_ptr<Navi
     return dynamic_cast<linux_host::GtkNavigationTabsView&>(*switcher->collectionView());
 }
 
-linux_host::NavigationContainerView* TabsUiTest::bar()
+linux_host::GtkNavigationContainerView* TabsUiTest::bar()
 {
-    return linux_host::NavigationContainerView::fromWidget(
+    return linux_host::GtkNavigationContainerView::fromWidget(
         ScreenWidget::widgetFor(host().presentedViewControllers().back()));
 }
 

@@ -11,8 +11,8 @@
 #include "browser/WebContentViewController.h"
 #include "linux/app/QuorvilanderApplication.h"
 #include "linux/screens/GtkNavigationTabsView.h"
+#include "linux/ui/GtkNavigationContainerView.h"
 #include "linux/ui/GtkWindowHost.h"
-#include "linux/ui/NavigationContainerView.h"
 #include "screens/NavigationTabsViewController.h"
 #include "support/Fakes.h"
 #include "support/TestEnvironment.h"
@@ -60,7 +60,7 @@ protected:
     std::shared_ptr<NavigationTabsViewController> waitForSwitcher();
     static linux_host::GtkNavigationTabsView& gridOf(const std::shared_ptr<NavigationTabsViewController>& switcher);
     // The bar of the navigation container on top.
-    linux_host::NavigationContainerView* bar();
+    linux_host::GtkNavigationContainerView* bar();
     static std::vector<std::string> cardTitles(linux_host::GtkNavigationTabsView& grid);
     // Waits for the window's root transition to have run to its end.
     bool waitForRootTransition();

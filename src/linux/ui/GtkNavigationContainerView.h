@@ -19,15 +19,15 @@ namespace quorvilander::linux_host {
 // back button on pushed screens) over a GtkStack of the pushed screens that slides on push and
 // pop. The widget owns this object; the container calls it back when its stack or a screen's
 // navigation item changes.
-class NavigationContainerView {
+class GtkNavigationContainerView {
 public:
     static GtkWidget* create(const std::shared_ptr<MainNavigationController>& container);
     // The view of a widget made by create(), else nullptr.
-    static NavigationContainerView* fromWidget(GtkWidget* widget);
+    static GtkNavigationContainerView* fromWidget(GtkWidget* widget);
 
-    ~NavigationContainerView();
-    NavigationContainerView(const NavigationContainerView&) = delete;
-    NavigationContainerView& operator=(const NavigationContainerView&) = delete;
+    ~GtkNavigationContainerView();
+    GtkNavigationContainerView(const GtkNavigationContainerView&) = delete;
+    GtkNavigationContainerView& operator=(const GtkNavigationContainerView&) = delete;
 
     GtkWidget* widget() const { return root_; }
     GtkWidget* navigationBar() const { return bar_; }
@@ -41,7 +41,7 @@ public:
     GtkWidget* widgetForScreen(const ViewController* screen) const;
 
 private:
-    explicit NavigationContainerView(const std::shared_ptr<MainNavigationController>& container);
+    explicit GtkNavigationContainerView(const std::shared_ptr<MainNavigationController>& container);
     void sync(bool animated);
     void updateBar();
     void removeLeftScreens();

@@ -1,12 +1,12 @@
-#include "linux/ui/NavigationContainerView.h"
+#include "linux/ui/GtkNavigationContainerView.h"
 
 #include <algorithm>
 #include <functional>
 #include <string>
 
 #include "linux/ui/AppStyle.h"
-#include "linux/ui/TransitionBin.h"
 #include "linux/ui/ScreenWidget.h"
+#include "linux/ui/TransitionBin.h"
 #include "ui/MainNavigationController.h"
 
 namespace quorvilander::linux_host {
@@ -79,20 +79,20 @@ bool focusIsInside(GtkWidget* widget)
 
 }  // namespace
 
-GtkWidget* NavigationContainerView::create(const std::shared_ptr<MainNavigationController>& container)
+GtkWidget* GtkNavigationContainerView::create(const std::shared_ptr<MainNavigationController>& container)
 {
-    auto* view = new NavigationContainerView(container);
+    auto* view = new GtkNavigationContainerView(container);
     g_object_set_data_full(G_OBJECT(view->root_), viewKey, view,
-                           +[](gpointer data) { delete static_cast<NavigationContainerView*>(data); });
+                           +[](gpointer data) { delete static_cast<GtkNavigationContainerView*>(data); });
     return view->root_;
 }
 
-NavigationContainerView* NavigationContainerView::fromWidget(GtkWidget* widget)
+GtkNavigationContainerView* GtkNavigationContainerView::fromWidget(GtkWidget* widget)
 {
-    return widget ? static_cast<NavigationContainerView*>(g_object_get_data(G_OBJECT(widget), viewKey)) : nullptr;
+    return widget ? static_cast<GtkNavigationContainerView*>(g_object_get_data(G_OBJECT(widget), viewKey)) : nullptr;
 }
 
-NavigationContainerView::NavigationContainerView(const std::shared_ptr<MainNavigationController>& container)
+GtkNavigationContainerView::GtkNavigationContainerView(const std::shared_ptr<MainNavigationController>& container)
     : container_(container)
 {
     installAppStyle();
@@ -110,13 +110,13 @@ NavigationContainerView::NavigationContainerView(const std::shared_ptr<MainNavig
 
     g_signal_connect(stack_, "notify::transition-running", G_CALLBACK(+[](GtkStack* stack, GParamSpec*, gpointer data) {
         if (!gtk_stack_get_transition_running(stack))
-            static_cast<NavigationContainerView*>(data)->removeLeftScreens();
+            static_cast<GtkNavigationContainerView*>(data)->removeLeftScreens();
     }), this);
 
     // The stack goes first when the view's widget is destroyed: from then on the view does
     // nothing, and the container no longer calls it.
     g_signal_connect(stack_, "destroy", G_CALLBACK(+[](GtkWidget* stack, gpointer data) {
-        auto* view = static_cast<NavigationContainerView*>(data);
+        auto* view = static_cast<GtkNavigationContainerView*>(data);
         g_signal_handlers_disconnect_by_data(stack, view);
         view->stack_ = nullptr;
         view->disconnectContainer();
@@ -131,12 +131,12 @@ NavigationContainerView::NavigationContainerView(const std::shared_ptr<MainNavig
     sync(false);
 }
 
-NavigationContainerView::~NavigationContainerView()
+GtkNavigationContainerView::~GtkNavigationContainerView()
 {
     disconnectContainer();
 }
 
-void NavigationContainerView::disconnectContainer()
+void GtkNavigationContainerView::disconnectContainer()
 {
     if (auto container = container_.lock()) {
         container->onStackChanged = nullptr;
@@ -145,13 +145,13 @@ void NavigationContainerView::disconnectContainer()
     container_.reset();
 }
 
-GtkWidget* NavigationContainerView::widgetForScreen(const ViewController* screen) const
+GtkWidget* GtkNavigationContainerView::widgetForScreen(const ViewController* screen) const
 {
     auto found = pages_.find(screen);
     return found == pages_.end() ? nullptr : found->second.widget.get();
 }
 
-void NavigationContainerView::sync(bool animated)
+void GtkNavigationContainerView::sync(bool animated)
 {
     auto container = container_.lock();
     if (!container || !stack_)
@@ -164,8 +164,7 @@ void NavigationContainerView::sync(bool animated)
         GtkWidget* widget = ScreenWidget::widgetFor(screen);
         if (!widget)
             widget = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);  // a screen without a view shows empty
-        auto held = GObjectPtr<GtkWidget>::retain(GTK_WIDGET(g_object_ref_sink(widget)));
-        g_object_unref(widget);
+        auto held = GObjectPtr<GtkWidget>::adopt(GTK_WIDGET(g_object_ref_sink(widget)));
         detachFromParent(widget);
         gtk_widget_set_hexpand(widget, TRUE);
         gtk_widget_set_vexpand(widget, TRUE);
@@ -190,7 +189,7 @@ void NavigationContainerView::sync(bool animated)
         gtk_widget_child_focus(top, GTK_DIR_TAB_FORWARD);
 }
 
-void NavigationContainerView::removeLeftScreens()
+void GtkNavigationContainerView::removeLeftScreens()
 {
     if (!stack_)
         return;
@@ -212,7 +211,7 @@ void NavigationContainerView::removeLeftScreens()
     }
 }
 
-void NavigationContainerView::updateBar()
+void GtkNavigationContainerView::updateBar()
 {
     if (!stack_)
         return;
