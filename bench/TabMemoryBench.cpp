@@ -234,6 +234,9 @@ void BM_FifteenTabsThenFourteenClosed(benchmark::State& state)
         }
         const Memory open = measure();
         const std::size_t openWebProcesses = webProcesses();
+        std::vector<std::weak_ptr<WebContentViewController>> pages;
+        for (const auto& tab : NavigationManager::shared().currentTabs)
+            pages.push_back(tab.controller);
         while (NavigationManager::shared().currentTabs.size() > 1) {
             if (!app.closeTab()) {
                 state.SkipWithError("closing a tab showed no other");
@@ -241,6 +244,10 @@ void BM_FifteenTabsThenFourteenClosed(benchmark::State& state)
             }
         }
         const Memory closed = measure();
+        std::size_t alive = 0;
+        for (const auto& page : pages)
+            alive += page.expired() ? 0 : 1;
+        state.counters["pages_alive_after_closing_14"] = static_cast<double>(alive);
         state.counters["tree_pss_MiB_15_tabs"] = open.treePssKiB / 1024.0;
         state.counters["tree_pss_MiB_after_closing_14"] = closed.treePssKiB / 1024.0;
         state.counters["web_processes_15_tabs"] = static_cast<double>(openWebProcesses);

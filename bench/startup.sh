@@ -6,6 +6,9 @@
 # Budget: Quorvilander's median within 1.5 times MiniBrowser's.
 #
 #   bench/startup.sh [RUNS]        (default 15; without a display it runs itself under Xvfb)
+#
+# With QUORVILANDER_BASELINE set to another build's quorvilander binary (an earlier version), that
+# binary is timed in the same interleaved runs and its median is reported beside the others.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-15}
@@ -46,14 +49,21 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 # One untimed run of each fills the file system cache and the stores.
 milliseconds "$app" --exit-after-load >/dev/null
 milliseconds "$minibrowser" --exit-after-load "$page" >/dev/null
+baseline=${QUORVILANDER_BASELINE:-}
+if [ -n "$baseline" ]; then
+  milliseconds "$baseline" --exit-after-load >/dev/null
+fi
 
 : > "$scratch/app.times"
 : > "$scratch/minibrowser.times"
+: > "$scratch/baseline.times"
 for ((i = 1; i <= runs; i++)); do
   if (( i % 2 )); then
     milliseconds "$app" --exit-after-load >> "$scratch/app.times"
     milliseconds "$minibrowser" --exit-after-load "$page" >> "$scratch/minibrowser.times"
+    [ -z "$baseline" ] || milliseconds "$baseline" --exit-after-load >> "$scratch/baseline.times"
   else
+    [ -z "$baseline" ] || milliseconds "$baseline" --exit-after-load >> "$scratch/baseline.times"
     milliseconds "$minibrowser" --exit-after-load "$page" >> "$scratch/minibrowser.times"
     milliseconds "$app" --exit-after-load >> "$scratch/app.times"
   fi
@@ -67,3 +77,8 @@ ratio=$(awk -v a="$app_median" -v m="$mini_median" 'BEGIN { printf "%.2f", a / m
 echo "start to start page drawn, $runs runs each (milliseconds):"
 printf '  %-12s median %6s   min %6s\n' quorvilander "$app_median" "$app_min" minibrowser "$mini_median" "$mini_min"
 echo "  ratio (median) $ratio, budget 1.50: $(awk -v r="$ratio" 'BEGIN { print (r <= 1.5) ? "within" : "over" }')"
+if [ -n "$baseline" ]; then
+  base_median=$(median < "$scratch/baseline.times")
+  printf '  %-12s median %6s   min %6s   ratio to minibrowser %s\n' baseline "$base_median" \
+    "$(sort -n "$scratch/baseline.times" | head -1)" "$(awk -v a="$base_median" -v m="$mini_median" 'BEGIN { printf "%.2f", a / m }')"
+fi
