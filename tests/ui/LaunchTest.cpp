@@ -89,7 +89,8 @@ TEST_F(AppLaunch, TheFirstLaunchShowsTheTutorialAndClosingItShowsThePageInTheSam
     ASSERT_TRUE(testing::runUntil([&] { return adw_carousel_get_position(carousel) == last; }));
     GtkWidget* close = nullptr;
     ASSERT_TRUE(testing::runUntil([&] {
-        close = testing::findWithText(content(), "_Start Browsing");
+        GtkWidget* text = testing::findWithText(content(), "Start Browsing");
+        close = text ? gtk_widget_get_ancestor(text, GTK_TYPE_BUTTON) : nullptr;
         return close && gtk_widget_get_mapped(close);
     }, 5s));
     ASSERT_TRUE(gtk_widget_activate(close));

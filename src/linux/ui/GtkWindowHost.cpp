@@ -16,11 +16,13 @@ namespace {
 constexpr const char* dismissPresentedAction = "dismiss-presented";
 constexpr const char* navigateBackAction = "navigate-back";
 
-// A covered layer keeps its look but takes no pointer or keyboard input.
+// A covered layer keeps its look but takes no pointer or keyboard input, and assistive technology
+// does not offer what is under the screen on top.
 void setInteractive(GtkWidget* layer, bool interactive)
 {
     gtk_widget_set_can_focus(layer, interactive);
     gtk_widget_set_can_target(layer, interactive);
+    gtk_accessible_update_state(GTK_ACCESSIBLE(layer), GTK_ACCESSIBLE_STATE_HIDDEN, !interactive, -1);
 }
 
 GtkWidget* solidColorLayer(const RgbaColor& color)
