@@ -2,8 +2,8 @@
 """The app as assistive technology sees it: through AT-SPI on the accessibility bus.
 
 Starts the real app (a program of its own, in private user folders) and reads its accessible tree
-the way a screen reader does: every control of the page's bar, the text-size slider, the settings
-and the tutorial has a role and a name; activating a button through AT-SPI works; a screen
+the way a screen reader does: every control of the page's bar, the text-size slider, the settings,
+the tab cards and the tutorial has a role and a name; activating a button through AT-SPI works; a screen
 presented over the page hides the page underneath, which comes back when the screen closes.
 
 Usage: atspi_test.py QUORVILANDER QUORVILANDER_TOOL   (run inside a D-Bus session with a display)
@@ -130,6 +130,13 @@ class Accessibility(unittest.TestCase):
         app.press("OK")
         self.assertTrue(wait_for(lambda: app.named("push button", "Back") and not app.named("check box", "Keep History")),
                         "the page did not come back when the settings closed")
+
+        # The tab switcher: each card's buttons carry the tab's title.
+        app.press("Tabs")
+        self.assertTrue(wait_for(lambda: app.named("push button", "Quorvilander")
+                                 and app.named("push button", "Close Quorvilander")),
+                        [(r, n) for (r, n, _) in app.controls() if r in ("push button", "table cell")])
+        self.assertTrue(app.named("push button", "Add"))
 
     def test_the_tutorial_reads_page_by_page_and_names_its_button(self):
         app = self.start(saw_tutorial=False)

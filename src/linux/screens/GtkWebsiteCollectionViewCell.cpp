@@ -33,13 +33,28 @@ SnapshotContentMode snapshotMode(WebsiteCollectionViewCell::ContentMode mode)
 
 }  // namespace
 
+// The card's title; the card's two buttons are read out by assistive technology with it, since
+// what they show is a picture and a cross.
 class GtkWebsiteCollectionViewCell::Label final : public TitleLabel {
 public:
-    explicit Label(GtkWidget* label) : label_(label) {}
-    void setText(const std::string& text) override { gtk_label_set_text(GTK_LABEL(label_), text.c_str()); }
+    Label(GtkWidget* label, GtkWidget* selectButton, GtkWidget* eraseButton)
+        : label_(label), selectButton_(selectButton), eraseButton_(eraseButton)
+    {
+    }
+    void setText(const std::string& text) override
+    {
+        gtk_label_set_text(GTK_LABEL(label_), text.c_str());
+        if (selectButton_)
+            gtk_accessible_update_property(GTK_ACCESSIBLE(selectButton_), GTK_ACCESSIBLE_PROPERTY_LABEL, text.c_str(), -1);
+        if (eraseButton_)
+            gtk_accessible_update_property(GTK_ACCESSIBLE(eraseButton_), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                           ("Close " + text).c_str(), -1);
+    }
 
 private:
     GtkWidget* label_;
+    GtkWidget* selectButton_;
+    GtkWidget* eraseButton_;
 };
 
 class GtkWebsiteCollectionViewCell::Picture final : public SnapshotImageView {
@@ -82,7 +97,7 @@ GtkWebsiteCollectionViewCell::GtkWebsiteCollectionViewCell(GtkBuilder* builder, 
     , eraseButton_(retainWidget(builder, "eraseButton", GTK_TYPE_BUTTON))
 {
     if (title_) {
-        label_ = std::make_unique<Label>(title_.get());
+        label_ = std::make_unique<Label>(title_.get(), selectButton_.get(), eraseButton_.get());
         titleLabel = label_.get();
     }
     if (snapshot_) {
