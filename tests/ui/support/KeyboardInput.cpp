@@ -5,6 +5,7 @@
 #include <X11/keysym.h>
 #include <gdk/x11/gdkx.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace quorvilander::testing {
@@ -52,6 +53,38 @@ bool typeKeys(GtkWidget* widget, const std::string& accelerator)
     XTestFakeKeyEvent(xdisplay, key, False, CurrentTime);
     for (auto code = held.rbegin(); code != held.rend(); ++code)
         XTestFakeKeyEvent(xdisplay, *code, False, CurrentTime);
+    XSync(xdisplay, False);
+    return true;
+}
+
+bool turnWheelOver(GtkWidget* widget, int notches)
+{
+    Display* xdisplay = xDisplayOf(widget);
+    GtkNative* native = gtk_widget_get_native(widget);
+    GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
+    if (!xdisplay || !surface || !GDK_IS_X11_SURFACE(surface) || !gtk_widget_get_mapped(widget))
+        return false;
+    // The widget's middle in the surface's coordinates, then in the screen's.
+    const graphene_point_t middle = GRAPHENE_POINT_INIT(gtk_widget_get_width(widget) / 2.0f,
+                                                         gtk_widget_get_height(widget) / 2.0f);
+    graphene_point_t inNative;
+    if (!gtk_widget_compute_point(widget, GTK_WIDGET(native), &middle, &inNative))
+        return false;
+    double surfaceX = 0, surfaceY = 0;
+    gtk_native_get_surface_transform(native, &surfaceX, &surfaceY);
+    const int scale = gdk_surface_get_scale_factor(surface);
+    int rootX = 0, rootY = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(xdisplay, gdk_x11_surface_get_xid(surface), DefaultRootWindow(xdisplay),
+                          static_cast<int>((inNative.x + surfaceX) * scale), static_cast<int>((inNative.y + surfaceY) * scale),
+                          &rootX, &rootY, &child);
+    XTestFakeMotionEvent(xdisplay, -1, rootX, rootY, CurrentTime);
+    // Buttons 4 and 5 are a wheel's notches up and down.
+    const unsigned button = notches > 0 ? 5 : 4;
+    for (int notch = 0; notch < std::abs(notches); ++notch) {
+        XTestFakeButtonEvent(xdisplay, button, True, CurrentTime);
+        XTestFakeButtonEvent(xdisplay, button, False, CurrentTime);
+    }
     XSync(xdisplay, False);
     return true;
 }

@@ -16,4 +16,9 @@ bool focusWindow(GtkWindow* window);
 // whole of GTK's event handling. False when the display is not X11 or the keys have no key code.
 bool typeKeys(GtkWidget* widget, const std::string& accelerator);
 
+// Moves the pointer over the middle of the widget and turns a mouse wheel there by `notches`
+// (positive: down, as a wheel turned towards the user), on the X display (XTest). False when the
+// display is not X11 or the widget is not on screen.
+bool turnWheelOver(GtkWidget* widget, int notches);
+
 }  // namespace quorvilander::testing
