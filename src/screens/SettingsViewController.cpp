@@ -156,7 +156,12 @@ void SettingsViewController::requestFaceTracking(bool on)
 void SettingsViewController::showCameraAccessAlert()
 {
     QuorvilanderAnalytics::logEvent(AnalyticsEvent::cameraPermissionWarning);
-    if (Window* window = Window::current())
+    Window* window = Window::current();
+    if (!window)
+        return;
+    if (cameraAccess_ && !cameraAccess_->isCameraPresent())
+        window->showAlert(std::string(noCameraAlertTitle), std::string(noCameraAlertMessage), std::string(cameraAlertButton));
+    else
         window->showAlert(std::string(cameraAlertTitle), std::string(cameraAlertMessage), std::string(cameraAlertButton));
 }
 

@@ -63,12 +63,14 @@ public:
     explicit FakeCameraAccess(StepJournal& journal) : journal_(journal) {}
     CameraAuthorization authorizationStatus() override { return status; }
     void requestAccess(std::function<void(bool granted)> completion) override;
+    bool isCameraPresent() override { return cameraPresent; }
 
     // Answers the pending requests on a thread of their own, as the platform may, and waits for it.
     void answerOnAnotherThread(bool granted);
     std::size_t pendingRequests() const;
 
     CameraAuthorization status = CameraAuthorization::notDetermined;
+    bool cameraPresent = true;
 
 private:
     StepJournal& journal_;
