@@ -185,11 +185,22 @@ void SettingsViewController::didSelectRowAt(IndexPath indexPath)
         presentViewController(tutorial, true);
     } else if (indexPath == reviewRow) {
         QuorvilanderAnalytics::logEvent(AnalyticsEvent::reviewTapped);
-        open(softwareCentreAddress());
+        openReviewPage();
     } else if (indexPath == developerPageRow) {
         QuorvilanderAnalytics::logEvent(AnalyticsEvent::developerPageTapped);
         open(build::developerPageUrl);
     }
+}
+
+void SettingsViewController::openReviewPage()
+{
+    if (!urlOpener_)
+        return;
+    const std::string address = reviewAddress(*urlOpener_);
+    if (!address.empty())
+        urlOpener_->open(address);
+    else if (Window* window = Window::current())
+        window->showAlert(noSoftwareCentreTitle, noSoftwareCentreMessage, std::string(cameraAlertButton));
 }
 
 void SettingsViewController::privacyTapped()

@@ -77,6 +77,8 @@ private:
     // The camera access alert, or, when there is no camera at all, the alert that says so.
     void showCameraAccessAlert();
     void open(const std::string& address);
+    // The software centre's page of the app, else its web page, else a word that neither opens.
+    void openReviewPage();
 
     std::unique_ptr<SettingsView> view_;
     std::shared_ptr<CameraAccess> cameraAccess_;

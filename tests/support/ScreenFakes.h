@@ -83,6 +83,15 @@ class JournalingUrlOpener final : public UrlOpener {
 public:
     explicit JournalingUrlOpener(StepJournal& journal) : journal_(journal) {}
     void open(const std::string& uri) override { journal_.add("open " + uri); }
+    // Addresses of these schemes ("appstream") have nothing on the system to open them.
+    bool canOpen(const std::string& uri) const override
+    {
+        for (const std::string& scheme : unhandledSchemes)
+            if (uri.starts_with(scheme + ":"))
+                return false;
+        return true;
+    }
+    std::vector<std::string> unhandledSchemes;
 
 private:
     StepJournal& journal_;

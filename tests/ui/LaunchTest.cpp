@@ -5,6 +5,7 @@
 
 #include <csignal>
 
+#include "BuildConfig.h"
 #include "browser/FontSizeManager.h"
 #include "linux/app/QuorvilanderApplication.h"
 #include "linux/ui/GtkWindowHost.h"
@@ -28,7 +29,9 @@ using linux_host::QuorvilanderApplication;
 class RecordingUrlOpener final : public UrlOpener {
 public:
     void open(const std::string& uri) override { opened.push_back(uri); }
+    bool canOpen(const std::string& uri) const override { return !(uri.starts_with("appstream:") && !softwareCentre); }
     std::vector<std::string> opened;
+    bool softwareCentre = true;
 };
 
 // The real app in this process, on a store of its own. The store is prepared before the app starts.
@@ -105,7 +108,7 @@ TEST_F(AppLaunch, TheFirstLaunchShowsTheTutorialAndClosingItShowsThePageInTheSam
         << "every orientation while the page is on screen";
 }
 
-TEST_F(AppLaunch, TheSecondLaunchOffersToRateTheAppInAToast)
+TEST_F(AppLaunch, TheSecondLaunchOffersToRateTheAppInAToastAboveThePagesBar)
 {
     store().setInteger("APP_OPENED_COUNT_2", 1);
     store().setBool("SAW_TUTORIAL", true);
@@ -122,9 +125,37 @@ TEST_F(AppLaunch, TheSecondLaunchOffersToRateTheAppInAToast)
     testing::runFor(1s);
     std::printf("screenshot: %s\n", testing::saveScreenshot(content(), "review-toast").c_str());
 
+    // The toast leaves the page's bar of buttons free.
+    GtkWidget* bar = testing::findWidget(content(), [](GtkWidget* widget) {
+        return gtk_widget_has_css_class(widget, "page-bottom-bar") && gtk_widget_get_mapped(widget);
+    });
+    GtkWidget* toast = gtk_widget_get_ancestor(rate, g_type_from_name("AdwToastWidget"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(toast, nullptr);
+    graphene_rect_t barBounds, toastBounds;
+    ASSERT_TRUE(gtk_widget_compute_bounds(bar, content(), &barBounds));
+    ASSERT_TRUE(gtk_widget_compute_bounds(toast, content(), &toastBounds));
+    EXPECT_LE(toastBounds.origin.y + toastBounds.size.height, barBounds.origin.y);
+
     ASSERT_TRUE(gtk_widget_activate(rate));
     ASSERT_TRUE(testing::runUntil([&] { return !opener->opened.empty(); }, 3s));
     EXPECT_THAT(opener->opened, ::testing::ElementsAre("appstream:org.quorvilander.Browser"));
+}
+
+TEST_F(AppLaunch, WithoutASoftwareCentreRateOpensTheAppsWebPage)
+{
+    opener->softwareCentre = false;
+    store().setInteger("APP_OPENED_COUNT_2", 1);
+    store().setBool("SAW_TUTORIAL", true);
+    launch();
+    GtkWidget* rate = nullptr;
+    ASSERT_TRUE(testing::runUntil([&] {
+        rate = testing::findWithText(content(), "Rate");
+        return rate && gtk_widget_get_mapped(rate);
+    }, 5s));
+    ASSERT_TRUE(gtk_widget_activate(rate));
+    ASSERT_TRUE(testing::runUntil([&] { return !opener->opened.empty(); }, 3s));
+    EXPECT_THAT(opener->opened, ::testing::ElementsAre(build::developerPageUrl));
 }
 
 TEST_F(AppLaunch, TheThirdLaunchPrintsTheCountAndShowsNoToast)

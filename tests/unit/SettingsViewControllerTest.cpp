@@ -466,6 +466,26 @@ TEST_F(SettingsScreen, ReviewDeveloperAndPrivacyOpenTheirAddressesWithTheSystem)
                             "open " + std::string(build::developerPageUrl), "open " + std::string(build::privacyPolicyUrl)));
 }
 
+// Rating the app needs something that opens its page: the software centre, else the web page.
+TEST_F(SettingsScreen, WithoutASoftwareCentreTheReviewRowOpensTheWebPageAndWithoutEitherSaysSo)
+{
+    auto screen = openScreen();
+    urlOpener->unhandledSchemes = {"appstream"};
+    fakeView->onSelectRow(SettingsViewController::reviewRow);
+    EXPECT_THAT(journal.steps(), ElementsAre("view deselect 1/3 animated", "event review_tapped",
+                                             "open " + std::string(build::developerPageUrl)));
+    EXPECT_THAT(window.alerts, IsEmpty());
+
+    journal.clear();
+    urlOpener->unhandledSchemes = {"appstream", "https"};
+    fakeView->onSelectRow(SettingsViewController::reviewRow);
+    EXPECT_THAT(journal.steps(), ElementsAre("view deselect 1/3 animated", "event review_tapped"));
+    EXPECT_THAT(window.alerts,
+                ElementsAre(testing::FakeWindow::Alert{
+                    "No software centre found",
+                    "Quorvilander could not find an app that shows its page in a software centre or on the web.", "OK"}));
+}
+
 TEST_F(SettingsScreen, AScreenThatGoesStopsItsViewAsking)
 {
     auto screen = openScreen();
