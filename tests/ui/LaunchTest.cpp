@@ -19,6 +19,7 @@
 #include "support/TestEnvironment.h"
 #include "support/UiTest.h"
 #include "ui/Window.h"
+#include "ui/WindowGeometry.h"
 
 namespace quorvilander {
 namespace {
@@ -183,6 +184,37 @@ TEST_F(AppLaunch, AnAddressFromASecondLaunchOpensInTheRunningWindow)
     EXPECT_EQ(webkit_web_view_get_uri(app->webView()), server.url("/second"));
     ASSERT_TRUE(testing::runUntil([&] { return std::string(gtk_window_get_title(window)) == "Second"; }))
         << "the window's title follows the page's";
+}
+
+// On the 1280 x 1024 display of the tests the first window is a desktop's, and the next start opens
+// it as the last run left it.
+TEST_F(AppLaunch, TheWindowFirstSuitsTheScreenThenKeepsItsSizeBetweenRuns)
+{
+    store().setBool("SAW_TUTORIAL", true);
+    launch();
+    GdkRectangle screen{};
+    auto* monitor = static_cast<GdkMonitor*>(g_list_model_get_item(gdk_display_get_monitors(gdk_display_get_default()), 0));
+    gdk_monitor_get_geometry(monitor, &screen);
+    g_object_unref(monitor);
+    ASSERT_GE(std::min(screen.width, screen.height), 600) << "the display is a desktop's";
+    const WindowGeometry first = firstWindowGeometry(screen.width, screen.height);
+    EXPECT_GT(first.width, 360);
+    int width = 0, height = 0;
+    gtk_window_get_default_size(app->window(), &width, &height);
+    EXPECT_EQ(width, first.width);
+    EXPECT_EQ(height, first.height);
+    ASSERT_TRUE(testing::runUntil([&] { return gtk_widget_get_width(GTK_WIDGET(app->window())) > 360; }));
+
+    // The user makes it smaller; the app ends; the next start brings it back at that size.
+    gtk_window_set_default_size(app->window(), 700, 500);
+    ASSERT_TRUE(testing::runUntil([&] { return gtk_widget_get_width(GTK_WIDGET(app->window())) <= 700; }));
+    app->quit();
+    app.reset();
+    launch();
+    gtk_window_get_default_size(app->window(), &width, &height);
+    EXPECT_EQ(width, 700);
+    EXPECT_EQ(height, 500);
+    EXPECT_FALSE(gtk_window_is_maximized(app->window()));
 }
 
 enum class Ending { closeWindow, quitShortcut, terminateSignal, interruptSignal };
