@@ -228,10 +228,13 @@ TEST_F(BrowserPage, GoingBackAndForwardRecordsOneVisitForEachMove)
     const std::string a = server.url("/a");
     const std::string b = server.url("/b");
 
+    // A page is recorded once the engine has told its title, which may come after the load.
     page.controller->loadAddress(a);
     ASSERT_TRUE(waitForLoads(page));
+    ASSERT_TRUE(runUntil([&] { return urls().size() == 1; }));
     page.controller->loadAddress(b);
     ASSERT_TRUE(waitForLoads(page));
+    ASSERT_TRUE(runUntil([&] { return urls().size() == 2; }));
     ASSERT_THAT(urls(), ElementsAre(a, b));
 
     g_action_group_activate_action(page.view->actions(), "back", nullptr);

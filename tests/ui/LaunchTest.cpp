@@ -153,9 +153,9 @@ TEST_F(AppLaunch, WithoutASoftwareCentreRateOpensTheAppsWebPage)
     ASSERT_TRUE(testing::runUntil([&] {
         rate = testing::findWithText(content(), "Rate");
         return rate && gtk_widget_get_mapped(rate);
-    }, 5s));
+    }));
     ASSERT_TRUE(gtk_widget_activate(rate));
-    ASSERT_TRUE(testing::runUntil([&] { return !opener->opened.empty(); }, 3s));
+    ASSERT_TRUE(testing::runUntil([&] { return !opener->opened.empty(); }));
     EXPECT_THAT(opener->opened, ::testing::ElementsAre(build::developerPageUrl));
 }
 
