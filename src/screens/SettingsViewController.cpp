@@ -156,7 +156,12 @@ void SettingsViewController::requestFaceTracking(bool on)
 void SettingsViewController::showCameraAccessAlert()
 {
     QuorvilanderAnalytics::logEvent(AnalyticsEvent::cameraPermissionWarning);
-    if (Window* window = Window::current())
+    Window* window = Window::current();
+    if (!window)
+        return;
+    if (cameraAccess_ && !cameraAccess_->isCameraPresent())
+        window->showAlert(std::string(noCameraAlertTitle), std::string(noCameraAlertMessage), std::string(cameraAlertButton));
+    else
         window->showAlert(std::string(cameraAlertTitle), std::string(cameraAlertMessage), std::string(cameraAlertButton));
 }
 
@@ -180,11 +185,22 @@ void SettingsViewController::didSelectRowAt(IndexPath indexPath)
         presentViewController(tutorial, true);
     } else if (indexPath == reviewRow) {
         QuorvilanderAnalytics::logEvent(AnalyticsEvent::reviewTapped);
-        open(softwareCentreAddress());
+        openReviewPage();
     } else if (indexPath == developerPageRow) {
         QuorvilanderAnalytics::logEvent(AnalyticsEvent::developerPageTapped);
         open(build::developerPageUrl);
     }
+}
+
+void SettingsViewController::openReviewPage()
+{
+    if (!urlOpener_)
+        return;
+    const std::string address = reviewAddress(*urlOpener_);
+    if (!address.empty())
+        urlOpener_->open(address);
+    else if (Window* window = Window::current())
+        window->showAlert(noSoftwareCentreTitle, noSoftwareCentreMessage, std::string(cameraAlertButton));
 }
 
 void SettingsViewController::privacyTapped()

@@ -29,6 +29,10 @@ public:
     static constexpr std::string_view cameraAlertMessage =
         "You must grant Quorvilander access to your camera in order to enable this feature.";
     static constexpr std::string_view cameraAlertButton = "OK";
+    // Shown in place of the camera access alert when the device has no camera.
+    static constexpr std::string_view noCameraAlertTitle = "No camera found";
+    static constexpr std::string_view noCameraAlertMessage =
+        "Face tracking needs a camera. Quorvilander could not find one on this device.";
 
     // The rows that do something when chosen.
     static constexpr IndexPath historyRow{0, 2};
@@ -70,8 +74,11 @@ private:
     // any thread: from there only the preference is written (with its event); the switch and the
     // alert wait for the main queue, and nothing happens once the screen is gone.
     void requestFaceTracking(bool on);
+    // The camera access alert, or, when there is no camera at all, the alert that says so.
     void showCameraAccessAlert();
     void open(const std::string& address);
+    // The software centre's page of the app, else its web page, else a word that neither opens.
+    void openReviewPage();
 
     std::unique_ptr<SettingsView> view_;
     std::shared_ptr<CameraAccess> cameraAccess_;

@@ -16,7 +16,7 @@ struct IconLayout {
 
 // What the tutorial controller asks of its screen: a horizontal strip of pages with page dots, an
 // icon over them, a close button, and one animated picture on some pages. The view reports the
-// strip's scroll offset and the close button through the two callbacks.
+// strip's scroll offset, the close button and a request to leave (Escape) through the callbacks.
 class TutorialView {
 public:
     virtual ~TutorialView() = default;
@@ -44,6 +44,8 @@ public:
     // logical pixels. The width is 0 before the strip has been laid out.
     std::function<void(double offsetX, double width)> onScroll;
     std::function<void()> onCloseTapped;
+    // The user asked to leave the screen without finishing it (Escape).
+    std::function<void()> onCancelTapped;
 };
 
 }  // namespace quorvilander

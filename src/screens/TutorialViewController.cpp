@@ -6,6 +6,7 @@
 #include "analytics/QuorvilanderAnalytics.h"
 #include "platform/MainQueue.h"
 #include "storage/SettingsManager.h"
+#include "ui/Window.h"
 
 namespace quorvilander {
 
@@ -48,6 +49,10 @@ void TutorialViewController::viewDidLoad()
     view_->onCloseTapped = [weak = weakSelf()] {
         if (auto self = weak.lock())
             self->closeTapped();
+    };
+    view_->onCancelTapped = [weak = weakSelf()] {
+        if (auto self = weak.lock())
+            self->cancelTapped();
     };
 
     view_->setPageControl(0, static_cast<int>(tutorials.size()));
@@ -103,6 +108,23 @@ void TutorialViewController::closeTapped()
     settings.userDefaults.setBool(settings.sawTutorialKey, true);
     if (auto target = delegate.lock())
         target->tutorialDidFinish();
+}
+
+}  // namespace quorvilander
+
+namespace quorvilander {
+
+void TutorialViewController::cancelTapped()
+{
+    Window* window = Window::current();
+    if (!window)
+        return;
+    const auto& presented = window->presentedViewControllers();
+    // Only the topmost presented screen leaves; one below it waits until it is uncovered.
+    if (presented.empty() || presented.back().get() != this)
+        return;
+    auto keepAlive = weak_from_this().lock();
+    window->dismissPresented(true);
 }
 
 }  // namespace quorvilander

@@ -53,6 +53,10 @@ public:
     // One near/far swap of the two animated pictures; re-arms itself while the controller lives.
     void performImageAnimations();
     void closeTapped();
+    // Escape. A tutorial presented over another screen (opened from the settings) closes without
+    // counting as finished; as the window's root (the first run) it has nowhere to go back to and
+    // stays.
+    void cancelTapped();
 
     TutorialView& view() { return *view_; }
 

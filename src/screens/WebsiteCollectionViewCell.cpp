@@ -19,7 +19,9 @@ void WebsiteCollectionViewCell::configureCell(const WebContentViewController& pa
     if (titleLabel)
         titleLabel->setText(page.currentTitle.value_or(std::string(untitledTitle)));
     if (snapshotImageView) {
-        snapshotImageView->setContentMode(ContentMode::scaleAspectFill);
+        // A page reads from its top-left corner: the card shows that part, scaled to cover the
+        // card, rather than the middle of the page, which on a wide page cuts off its left edge.
+        snapshotImageView->setContentMode(ContentMode::scaleAspectFillFromTopLeft);
         snapshotImageView->setImage(page.cachedSnapshot);
     }
 }

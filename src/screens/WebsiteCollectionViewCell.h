@@ -24,8 +24,9 @@ public:
     // Shown while the page has no title yet.
     static constexpr std::string_view untitledTitle = "Tab";
 
-    // How a picture fills its view: stretched, whole inside it, or covering it (cut at two edges).
-    enum class ContentMode { scaleToFill, scaleAspectFit, scaleAspectFill };
+    // How a picture fills its view: stretched, whole inside it, covering it (cut evenly at two
+    // edges), or covering it from its top-left corner (cut at the right and bottom edges only).
+    enum class ContentMode { scaleToFill, scaleAspectFit, scaleAspectFill, scaleAspectFillFromTopLeft };
 
     // The card's title label.
     class TitleLabel {

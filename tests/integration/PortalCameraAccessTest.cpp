@@ -45,6 +45,7 @@ TEST_F(CameraWithoutPortal, AReadableVideoDeviceCountsAsAuthorized)
     PortalCameraAccess access(devices.path());
     EXPECT_FALSE(access.portalRuns());
     EXPECT_EQ(access.authorizationStatus(), CameraAuthorization::authorized);
+    EXPECT_TRUE(access.isCameraPresent());
     EXPECT_EQ(requestAnswer(access), true);
 }
 
@@ -55,6 +56,7 @@ TEST_F(CameraWithoutPortal, NoVideoDeviceCountsAsRestricted)
     std::filesystem::create_directory(devices.path() / "v4l");
     PortalCameraAccess access(devices.path());
     EXPECT_EQ(access.authorizationStatus(), CameraAuthorization::restricted);
+    EXPECT_FALSE(access.isCameraPresent()) << "the user is told there is no camera, not asked to grant access";
     EXPECT_EQ(requestAnswer(access), false);
 }
 
@@ -62,6 +64,7 @@ TEST_F(CameraWithoutPortal, AMissingDeviceFolderCountsAsRestricted)
 {
     PortalCameraAccess access(devices.path() / "absent");
     EXPECT_EQ(access.authorizationStatus(), CameraAuthorization::restricted);
+    EXPECT_FALSE(access.isCameraPresent());
 }
 
 TEST(CameraWithoutSessionBus, FallsBackToTheDevices)
@@ -165,6 +168,7 @@ TEST_F(CameraThroughPortal, WithACameraTheUserDecidesAndAGrantArrivesOnTheMainLo
     PortalCameraAccess access(devices.path());
     EXPECT_TRUE(access.portalRuns());
     EXPECT_EQ(access.authorizationStatus(), CameraAuthorization::notDetermined);
+    EXPECT_TRUE(access.isCameraPresent());
     EXPECT_EQ(answerThroughThePortal(access), true);
     EXPECT_EQ(portal.requests(), 1);
 }
@@ -218,6 +222,7 @@ TEST_F(CameraThroughPortal, WithoutACameraAccessIsRestrictedWhateverTheDevices)
     ASSERT_TRUE(portal.serving());
     PortalCameraAccess access(devices.path());
     EXPECT_EQ(access.authorizationStatus(), CameraAuthorization::restricted);
+    EXPECT_FALSE(access.isCameraPresent());
 }
 
 }  // namespace

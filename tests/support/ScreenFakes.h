@@ -63,12 +63,14 @@ public:
     explicit FakeCameraAccess(StepJournal& journal) : journal_(journal) {}
     CameraAuthorization authorizationStatus() override { return status; }
     void requestAccess(std::function<void(bool granted)> completion) override;
+    bool isCameraPresent() override { return cameraPresent; }
 
     // Answers the pending requests on a thread of their own, as the platform may, and waits for it.
     void answerOnAnotherThread(bool granted);
     std::size_t pendingRequests() const;
 
     CameraAuthorization status = CameraAuthorization::notDetermined;
+    bool cameraPresent = true;
 
 private:
     StepJournal& journal_;
@@ -81,6 +83,15 @@ class JournalingUrlOpener final : public UrlOpener {
 public:
     explicit JournalingUrlOpener(StepJournal& journal) : journal_(journal) {}
     void open(const std::string& uri) override { journal_.add("open " + uri); }
+    // Addresses of these schemes ("appstream") have nothing on the system to open them.
+    bool canOpen(const std::string& uri) const override
+    {
+        for (const std::string& scheme : unhandledSchemes)
+            if (uri.starts_with(scheme + ":"))
+                return false;
+        return true;
+    }
+    std::vector<std::string> unhandledSchemes;
 
 private:
     StepJournal& journal_;

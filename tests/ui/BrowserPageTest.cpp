@@ -210,6 +210,49 @@ TEST_F(BrowserPage, BackAndForwardFollowTheWebViewsHistoryAsOfTheLastCommit)
     EXPECT_THAT(eventNames(), ::testing::IsSupersetOf({"back_tapped", "forward_tapped"}));
 }
 
+// A visit is a load that reached past half-way and whose address differs from the last one
+// recorded: going back and forward are such loads, so each move records the page it lands on
+// again, once, with the time of the move.
+TEST_F(BrowserPage, GoingBackAndForwardRecordsOneVisitForEachMove)
+{
+    LocalHttpServer server;
+    server.page("/a", "A", "<p>A</p>");
+    server.page("/b", "B", "<p>B</p>");
+    auto page = showFirstPage();
+    auto urls = [&] {
+        std::vector<std::string> recorded;
+        for (const auto& visit : settings.historyObjects())
+            recorded.push_back(visit.url);
+        return recorded;
+    };
+    const std::string a = server.url("/a");
+    const std::string b = server.url("/b");
+
+    // A page is recorded once the engine has told its title, which may come after the load.
+    page.controller->loadAddress(a);
+    ASSERT_TRUE(waitForLoads(page));
+    ASSERT_TRUE(runUntil([&] { return urls().size() == 1; }));
+    page.controller->loadAddress(b);
+    ASSERT_TRUE(waitForLoads(page));
+    ASSERT_TRUE(runUntil([&] { return urls().size() == 2; }));
+    ASSERT_THAT(urls(), ElementsAre(a, b));
+
+    g_action_group_activate_action(page.view->actions(), "back", nullptr);
+    ASSERT_TRUE(waitForLoads(page));
+    ASSERT_TRUE(runUntil([&] { return urls().size() == 3; }));
+    g_action_group_activate_action(page.view->actions(), "forward", nullptr);
+    ASSERT_TRUE(waitForLoads(page));
+    ASSERT_TRUE(runUntil([&] { return urls().size() == 4; }));
+    g_action_group_activate_action(page.view->actions(), "back", nullptr);
+    ASSERT_TRUE(waitForLoads(page));
+    ASSERT_TRUE(runUntil([&] { return urls().size() == 5; }));
+    testing::runFor(std::chrono::milliseconds(300));
+
+    EXPECT_THAT(urls(), ElementsAre(a, b, a, b, a));
+    const auto visits = settings.historyObjects();
+    EXPECT_LT(*visits[1].date, *visits[2].date) << "the move back is a visit of its own time";
+}
+
 TEST_F(BrowserPage, AReopenedTabOpensTheLastPageAndANewTabTheStartPage)
 {
     LocalHttpServer server;

@@ -117,8 +117,12 @@ TEST_F(HistoryScreenUi, ShowsADayHeaderThenItsVisitsNewestFirst)
                 ElementsAre(labels.dayLabel(*may3.date), may3.title, may3.url, labels.dayLabel(*may2Morning.date),
                             may2Evening.title, may2Evening.url, may2Morning.title, may2Morning.url));
     EXPECT_FALSE(emptyStateShown());
-    // Each day header is 44 px high.
-    GtkWidget* firstItem = gtk_widget_get_first_child(GTK_WIDGET(list));
+    // Each day header is 44 px high, once the list has been laid out (a busy machine takes a while).
+    GtkWidget* firstItem = nullptr;
+    ASSERT_TRUE(testing::runUntil([&] {
+        firstItem = gtk_widget_get_first_child(GTK_WIDGET(list));
+        return firstItem && gtk_widget_get_height(firstItem) > 0;
+    }));
     EXPECT_GE(gtk_widget_get_height(firstItem), 44);
     EXPECT_LT(gtk_widget_get_height(firstItem), 56);
     testing::waitForPaint(GTK_WIDGET(app.window()));

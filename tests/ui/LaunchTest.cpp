@@ -5,6 +5,7 @@
 
 #include <csignal>
 
+#include "BuildConfig.h"
 #include "browser/FontSizeManager.h"
 #include "linux/app/QuorvilanderApplication.h"
 #include "linux/ui/GtkWindowHost.h"
@@ -18,6 +19,7 @@
 #include "support/TestEnvironment.h"
 #include "support/UiTest.h"
 #include "ui/Window.h"
+#include "ui/WindowGeometry.h"
 
 namespace quorvilander {
 namespace {
@@ -28,7 +30,9 @@ using linux_host::QuorvilanderApplication;
 class RecordingUrlOpener final : public UrlOpener {
 public:
     void open(const std::string& uri) override { opened.push_back(uri); }
+    bool canOpen(const std::string& uri) const override { return !(uri.starts_with("appstream:") && !softwareCentre); }
     std::vector<std::string> opened;
+    bool softwareCentre = true;
 };
 
 // The real app in this process, on a store of its own. The store is prepared before the app starts.
@@ -106,7 +110,7 @@ TEST_F(AppLaunch, TheFirstLaunchShowsTheTutorialAndClosingItShowsThePageInTheSam
         << "every orientation while the page is on screen";
 }
 
-TEST_F(AppLaunch, TheSecondLaunchOffersToRateTheAppInAToast)
+TEST_F(AppLaunch, TheSecondLaunchOffersToRateTheAppInAToastAboveThePagesBar)
 {
     store().setInteger("APP_OPENED_COUNT_2", 1);
     store().setBool("SAW_TUTORIAL", true);
@@ -123,9 +127,37 @@ TEST_F(AppLaunch, TheSecondLaunchOffersToRateTheAppInAToast)
     testing::runFor(1s);
     std::printf("screenshot: %s\n", testing::saveScreenshot(content(), "review-toast").c_str());
 
+    // The toast leaves the page's bar of buttons free.
+    GtkWidget* bar = testing::findWidget(content(), [](GtkWidget* widget) {
+        return gtk_widget_has_css_class(widget, "page-bottom-bar") && gtk_widget_get_mapped(widget);
+    });
+    GtkWidget* toast = gtk_widget_get_ancestor(rate, g_type_from_name("AdwToastWidget"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(toast, nullptr);
+    graphene_rect_t barBounds, toastBounds;
+    ASSERT_TRUE(gtk_widget_compute_bounds(bar, content(), &barBounds));
+    ASSERT_TRUE(gtk_widget_compute_bounds(toast, content(), &toastBounds));
+    EXPECT_LE(toastBounds.origin.y + toastBounds.size.height, barBounds.origin.y);
+
     ASSERT_TRUE(gtk_widget_activate(rate));
     ASSERT_TRUE(testing::runUntil([&] { return !opener->opened.empty(); }, 3s));
     EXPECT_THAT(opener->opened, ::testing::ElementsAre("appstream:org.quorvilander.Browser"));
+}
+
+TEST_F(AppLaunch, WithoutASoftwareCentreRateOpensTheAppsWebPage)
+{
+    opener->softwareCentre = false;
+    store().setInteger("APP_OPENED_COUNT_2", 1);
+    store().setBool("SAW_TUTORIAL", true);
+    launch();
+    GtkWidget* rate = nullptr;
+    ASSERT_TRUE(testing::runUntil([&] {
+        rate = testing::findWithText(content(), "Rate");
+        return rate && gtk_widget_get_mapped(rate);
+    }));
+    ASSERT_TRUE(gtk_widget_activate(rate));
+    ASSERT_TRUE(testing::runUntil([&] { return !opener->opened.empty(); }));
+    EXPECT_THAT(opener->opened, ::testing::ElementsAre(build::developerPageUrl));
 }
 
 TEST_F(AppLaunch, TheThirdLaunchPrintsTheCountAndShowsNoToast)
@@ -153,6 +185,37 @@ TEST_F(AppLaunch, AnAddressFromASecondLaunchOpensInTheRunningWindow)
     EXPECT_EQ(webkit_web_view_get_uri(app->webView()), server.url("/second"));
     ASSERT_TRUE(testing::runUntil([&] { return std::string(gtk_window_get_title(window)) == "Second"; }))
         << "the window's title follows the page's";
+}
+
+// On the 1280 x 1024 display of the tests the first window is a desktop's, and the next start opens
+// it as the last run left it.
+TEST_F(AppLaunch, TheWindowFirstSuitsTheScreenThenKeepsItsSizeBetweenRuns)
+{
+    store().setBool("SAW_TUTORIAL", true);
+    launch();
+    GdkRectangle screen{};
+    auto* monitor = static_cast<GdkMonitor*>(g_list_model_get_item(gdk_display_get_monitors(gdk_display_get_default()), 0));
+    gdk_monitor_get_geometry(monitor, &screen);
+    g_object_unref(monitor);
+    ASSERT_GE(std::min(screen.width, screen.height), 600) << "the display is a desktop's";
+    const WindowGeometry first = firstWindowGeometry(screen.width, screen.height);
+    EXPECT_GT(first.width, 360);
+    int width = 0, height = 0;
+    gtk_window_get_default_size(app->window(), &width, &height);
+    EXPECT_EQ(width, first.width);
+    EXPECT_EQ(height, first.height);
+    ASSERT_TRUE(testing::runUntil([&] { return gtk_widget_get_width(GTK_WIDGET(app->window())) > 360; }));
+
+    // The user makes it smaller; the app ends; the next start brings it back at that size.
+    gtk_window_set_default_size(app->window(), 700, 500);
+    ASSERT_TRUE(testing::runUntil([&] { return gtk_widget_get_width(GTK_WIDGET(app->window())) <= 700; }));
+    app->quit();
+    app.reset();
+    launch();
+    gtk_window_get_default_size(app->window(), &width, &height);
+    EXPECT_EQ(width, 700);
+    EXPECT_EQ(height, 500);
+    EXPECT_FALSE(gtk_window_is_maximized(app->window()));
 }
 
 enum class Ending { closeWindow, quitShortcut, terminateSignal, interruptSignal };

@@ -52,6 +52,14 @@ public:
     void requestAccess(std::function<void(bool)> completion) override { completion(false); }
 };
 
+// A device without any camera, as the portal or the device folder reports it.
+class NoCamera final : public CameraAccess {
+public:
+    CameraAuthorization authorizationStatus() override { return CameraAuthorization::restricted; }
+    void requestAccess(std::function<void(bool)> completion) override { completion(false); }
+    bool isCameraPresent() override { return false; }
+};
+
 // The page as the history screen's delegate.
 struct FakePage final : ViewController, HistoryViewControllerDelegate {
     void didSelectHistoryURL(const std::string& url) override { urls.push_back(url); }
@@ -173,6 +181,21 @@ TEST_F(SettingsScreenUi, RefusedCameraShowsTheAlertAndTheSwitchFallsBackOff)
     EXPECT_STREQ(adw_message_dialog_get_response_label(alert, "close"), "OK");
     testing::waitForPaint(GTK_WIDGET(alert));
     EXPECT_FALSE(testing::saveScreenshot(GTK_WIDGET(alert), "settings-camera-alert").empty());
+}
+
+TEST_F(SettingsScreenUi, WithoutACameraTheAlertSaysNoneWasFound)
+{
+    openSettings(std::make_shared<NoCamera>());
+    gtk_switch_set_active(view->switchWithTag(SettingsSwitchTag::faceTracking), TRUE);
+
+    EXPECT_FALSE(switchOn(SettingsSwitchTag::faceTracking));
+    ASSERT_TRUE(testing::runUntil([] { return !messageDialogs().empty(); }));
+    AdwMessageDialog* alert = messageDialogs().front();
+    EXPECT_STREQ(adw_message_dialog_get_heading(alert), "No camera found");
+    EXPECT_STREQ(adw_message_dialog_get_body(alert),
+                 "Face tracking needs a camera. Quorvilander could not find one on this device.");
+    testing::waitForPaint(GTK_WIDGET(alert));
+    EXPECT_FALSE(testing::saveScreenshot(GTK_WIDGET(alert), "settings-no-camera-alert").empty());
 }
 
 TEST_F(SettingsScreenUi, TheHistoryRowOpensTheHistoryWhoseRowLoadsInThePage)

@@ -41,7 +41,7 @@ TEST_F(TabSwitcherUi, ThreeTabsShowThreeSquareCardsNewestFirstWithTheirTitlesAnd
     for (std::size_t row = 0; row < 3; ++row) {
         GtkWebsiteCollectionViewCell* card = grid.cellAt(row);
         EXPECT_EQ(testing::tintAtCentre(linux_host::snapshotViewGetPaintable(card->snapshotWidget())), tints[row]) << "card " << row;
-        EXPECT_EQ(linux_host::snapshotViewGetContentMode(card->snapshotWidget()), linux_host::SnapshotContentMode::scaleAspectFill);
+        EXPECT_EQ(linux_host::snapshotViewGetContentMode(card->snapshotWidget()), linux_host::SnapshotContentMode::scaleAspectFillFromTopLeft);
         EXPECT_EQ(card->cardCornerRadius(), 4);
         EXPECT_EQ(linux_host::snapshotViewGetCornerRadius(card->snapshotWidget()), 4);
         // Square, as wide as the window less 32 on a phone held upright.
@@ -53,6 +53,25 @@ TEST_F(TabSwitcherUi, ThreeTabsShowThreeSquareCardsNewestFirstWithTheirTitlesAnd
     EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(bar()->leftButton())), "OK");
 
     EXPECT_FALSE(testing::saveScreenshot(content, "tab-switcher-three-tabs").empty());
+}
+
+// The switcher opened right after a page has loaded, before the engine has drawn it on screen,
+// still shows that page on its card: the picture is the tab's own page, not the last thing drawn.
+TEST_F(TabSwitcherUi, ACardShowsItsOwnPageAlsoWhenTheSwitcherOpensRightAfterTheLoad)
+{
+    auto page = rootPage();
+    ASSERT_TRUE(waitForStartPage(page));
+    testing::LoadWatcher loads(webViewOf(page));
+    page->loadAddress(server.url("/red"));
+    ASSERT_TRUE(testing::runUntil([&] { return page->currentTitle == "Red"; }));
+    auto switcher = openSwitcher();
+    ASSERT_TRUE(switcher);
+    auto& grid = gridOf(switcher);
+    ASSERT_EQ(grid.itemCount(), 1u);
+    GtkWidget* picture = grid.cellAt(0)->snapshotWidget();
+    ASSERT_TRUE(testing::runUntil([&] {
+        return testing::tintAtCentre(linux_host::snapshotViewGetPaintable(picture)) == Tint::red;
+    }, std::chrono::seconds(5)));
 }
 
 TEST_F(TabSwitcherUi, AWideWindowShowsPhoneSizedCardsSideBySideInCentredColumns)

@@ -131,6 +131,28 @@ TEST_F(TutorialScreen, LastPageRevealsCloseWhichStoresSeenAndTellsTheDelegate)
     EXPECT_EQ(adw_carousel_get_position(carousel()), 3) << "the tutorial does not close itself";
 }
 
+TEST_F(TutorialScreen, ThePageDotsAreButtonsThatTurnToTheirPageAndShowWhichIsCurrent)
+{
+    const auto& dots = view->pageDots();
+    ASSERT_EQ(dots.size(), 4u);
+    auto current = [&] {
+        std::vector<int> marked;
+        for (std::size_t index = 0; index < dots.size(); ++index)
+            if (gtk_widget_has_css_class(dots[index], "current-page"))
+                marked.push_back(static_cast<int>(index));
+        return marked;
+    };
+    EXPECT_THAT(current(), ::testing::ElementsAre(0));
+
+    for (unsigned page : {2u, 3u, 0u}) {
+        ASSERT_TRUE(gtk_widget_activate(dots[page]));
+        ASSERT_TRUE(testing::runUntil([&] { return adw_carousel_get_position(carousel()) == page; }, 3s)) << page;
+        EXPECT_THAT(current(), ::testing::ElementsAre(static_cast<int>(page)));
+    }
+    // A dot is for the pointer and touch; the keys turn the pages from the carousel.
+    EXPECT_FALSE(gtk_widget_get_focusable(dots[0]));
+}
+
 TEST_F(TutorialScreen, PagesTwoAndThreeAlternateTheirPicturesWithACrossFade)
 {
     GtkStack* slider = view->animatedImageView(1);

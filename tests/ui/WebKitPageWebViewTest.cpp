@@ -95,15 +95,47 @@ protected:
     GtkWindow* window = nullptr;
 };
 
-TEST_F(PageWebView, ALoadThatDoesNotCommitInTimeEndsAsAProvisionalFailure)
+// When the time-out passes, the engine may not have begun the load at all: the first load of a
+// view waits for a new web process, which on a busy machine takes longer than a short time-out.
+struct TimeOutCase {
+    const char* name;
+    std::chrono::milliseconds timeout;
+    // A page loaded first, so that the web process runs and the engine begins the next load at once.
+    bool engineRunning;
+};
+
+void PrintTo(const TimeOutCase& timeOutCase, std::ostream* out)
 {
+    *out << timeOutCase.name;
+}
+
+class PageWebViewTimeOut : public PageWebView, public ::testing::WithParamInterface<TimeOutCase> {};
+
+TEST_P(PageWebViewTimeOut, ALoadThatDoesNotCommitInTimeEndsAsAProvisionalFailure)
+{
+    if (GetParam().engineRunning) {
+        LocalHttpServer server;
+        server.page("/first", "First", "<p>First</p>");
+        load(server.url("/first"));
+        ASSERT_TRUE(waitForLog("finish"));
+        delegate->log.clear();
+    }
     SilentServer silent;
-    load(silent.url(), std::chrono::milliseconds(800));
+    load(silent.url(), GetParam().timeout);
 
     ASSERT_TRUE(waitForLog("fail: The request timed out."));
-    runFor(std::chrono::milliseconds(300));
+    // A late word from the engine about the stopped load would come now.
+    runFor(std::chrono::milliseconds(1000));
     EXPECT_THAT(delegate->log, ElementsAre("fail: The request timed out."));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, PageWebViewTimeOut,
+    ::testing::Values(TimeOutCase{"before the engine has begun the load", std::chrono::milliseconds(1), false},
+                      TimeOutCase{"while the engine loads", std::chrono::milliseconds(800), true}),
+    [](const ::testing::TestParamInfo<TimeOutCase>& info) {
+        return info.param.engineRunning ? std::string("WhileTheEngineLoads") : std::string("BeforeTheEngineHasBegunTheLoad");
+    });
 
 TEST_F(PageWebView, ALoadReplacedByAnotherIsNoFailureAndItsTimeOutIsGone)
 {

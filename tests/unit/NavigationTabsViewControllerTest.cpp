@@ -322,7 +322,7 @@ TEST_F(TabSwitcher, ShowsItsBarAndOneCardPerOpenTabNewestFirst)
     for (std::size_t row = 0; row < 3; ++row) {
         FakeCell& card = tabsView->card(row);
         EXPECT_EQ(card.indexPath, (IndexPath{0, row}));
-        EXPECT_EQ(card.picture.mode, WebsiteCollectionViewCell::ContentMode::scaleAspectFill);
+        EXPECT_EQ(card.picture.mode, WebsiteCollectionViewCell::ContentMode::scaleAspectFillFromTopLeft);
         EXPECT_EQ(card.delegate.lock().get(), static_cast<WebsiteCollectionViewCellDelegate*>(switcher.get()));
         EXPECT_EQ(card.radius, 4);
         EXPECT_EQ(card.picture.radius, 4);

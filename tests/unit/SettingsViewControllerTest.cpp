@@ -267,7 +267,9 @@ struct FaceTrackingCase {
     bool isOn;
     std::vector<std::string> steps;
     bool stored;
-    bool alert;
+    // The alert's title, or none.
+    const char* alert;
+    bool cameraPresent = true;
 };
 
 void PrintTo(const FaceTrackingCase& faceCase, std::ostream* out) { *out << faceCase.name; }
@@ -277,6 +279,7 @@ class FaceTrackingSwitch : public SettingsScreen, public ::testing::WithParamInt
 TEST_P(FaceTrackingSwitch, AnswersAtOnceAndReturnsThePageToItsNormalTextSize)
 {
     camera->status = GetParam().status;
+    camera->cameraPresent = GetParam().cameraPresent;
     openScreen();
     fakeView->onSwitchValueChanged(2, GetParam().isOn);
 
@@ -284,10 +287,15 @@ TEST_P(FaceTrackingSwitch, AnswersAtOnceAndReturnsThePageToItsNormalTextSize)
     EXPECT_EQ(faceTrackingStored(), GetParam().stored);
     EXPECT_EQ(fakeView->switches[SettingsSwitchTag::faceTracking], GetParam().stored);
     EXPECT_EQ(fontSizes.currentFontOffset(), 0.0);
-    if (GetParam().alert) {
+    if (GetParam().alert && GetParam().alert == std::string("Camera access")) {
         EXPECT_THAT(window.alerts,
                     ElementsAre(testing::FakeWindow::Alert{
                         "Camera access", "You must grant Quorvilander access to your camera in order to enable this feature.",
+                        "OK"}));
+    } else if (GetParam().alert) {
+        EXPECT_THAT(window.alerts,
+                    ElementsAre(testing::FakeWindow::Alert{
+                        GetParam().alert, "Face tracking needs a camera. Quorvilander could not find one on this device.",
                         "OK"}));
     } else {
         EXPECT_THAT(window.alerts, IsEmpty());
@@ -300,20 +308,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaceTrackingCase{"OnWhenAuthorized", CameraAuthorization::authorized, true,
                          {"event face_tracking_on", "set ENABLE_FACIAL_TRACKING=true", "view switch 2 on", "page text '100.0%'"},
-                         true, false},
+                         true, nullptr},
         FaceTrackingCase{"OnWhenDenied", CameraAuthorization::denied, true,
-                         {"event camera_permission_warning", "view switch 2 off", "page text '100.0%'"}, false, true},
+                         {"event camera_permission_warning", "view switch 2 off", "page text '100.0%'"}, false, "Camera access"},
         FaceTrackingCase{"OnWhenRestricted", CameraAuthorization::restricted, true,
-                         {"event camera_permission_warning", "view switch 2 off", "page text '100.0%'"}, false, true},
+                         {"event camera_permission_warning", "view switch 2 off", "page text '100.0%'"}, false, "Camera access"},
+        // No permission can help without a camera: the user is told that none was found.
+        FaceTrackingCase{"OnWithoutACamera", CameraAuthorization::restricted, true,
+                         {"event camera_permission_warning", "view switch 2 off", "page text '100.0%'"}, false,
+                         "No camera found", false},
+        FaceTrackingCase{"OnWhenDeniedWithoutACamera", CameraAuthorization::denied, true,
+                         {"event camera_permission_warning", "view switch 2 off", "page text '100.0%'"}, false,
+                         "No camera found", false},
         FaceTrackingCase{"Off", CameraAuthorization::authorized, false,
                          {"event face_tracking_off", "set ENABLE_FACIAL_TRACKING=false", "view switch 2 off",
                           "page text '100.0%'"},
-                         false, false},
+                         false, nullptr},
         // Turning it off needs no camera.
         FaceTrackingCase{"OffWhenDenied", CameraAuthorization::denied, false,
                          {"event face_tracking_off", "set ENABLE_FACIAL_TRACKING=false", "view switch 2 off",
                           "page text '100.0%'"},
-                         false, false}),
+                         false, nullptr, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsScreen, UndeterminedAccessGrantedWritesFromTheAnsweringThreadAndTurnsTheSwitchOnLater)
@@ -449,6 +464,26 @@ TEST_F(SettingsScreen, ReviewDeveloperAndPrivacyOpenTheirAddressesWithTheSystem)
                 ElementsAre("view deselect 1/3 animated", "event review_tapped", "open appstream:" + std::string(build::appId),
                             "view deselect 1/4 animated", "event developer_page_tapped",
                             "open " + std::string(build::developerPageUrl), "open " + std::string(build::privacyPolicyUrl)));
+}
+
+// Rating the app needs something that opens its page: the software centre, else the web page.
+TEST_F(SettingsScreen, WithoutASoftwareCentreTheReviewRowOpensTheWebPageAndWithoutEitherSaysSo)
+{
+    auto screen = openScreen();
+    urlOpener->unhandledSchemes = {"appstream"};
+    fakeView->onSelectRow(SettingsViewController::reviewRow);
+    EXPECT_THAT(journal.steps(), ElementsAre("view deselect 1/3 animated", "event review_tapped",
+                                             "open " + std::string(build::developerPageUrl)));
+    EXPECT_THAT(window.alerts, IsEmpty());
+
+    journal.clear();
+    urlOpener->unhandledSchemes = {"appstream", "https"};
+    fakeView->onSelectRow(SettingsViewController::reviewRow);
+    EXPECT_THAT(journal.steps(), ElementsAre("view deselect 1/3 animated", "event review_tapped"));
+    EXPECT_THAT(window.alerts,
+                ElementsAre(testing::FakeWindow::Alert{
+                    "No software centre found",
+                    "Quorvilander could not find an app that shows its page in a software centre or on the web.", "OK"}));
 }
 
 TEST_F(SettingsScreen, AScreenThatGoesStopsItsViewAsking)

@@ -8,6 +8,7 @@
 #include "screens/TutorialViewController.h"
 #include "storage/InMemoryPreferencesStore.h"
 #include "storage/SettingsManager.h"
+#include "support/FakeWindow.h"
 #include "support/Fakes.h"
 
 namespace quorvilander {
@@ -61,6 +62,11 @@ public:
     void tapClose()
     {
         if (auto action = onCloseTapped)
+            action();
+    }
+    void pressEscape()
+    {
+        if (auto action = onCancelTapped)
             action();
     }
 
@@ -335,6 +341,47 @@ TEST_F(Tutorial, ShowingItAgainRaisesStartedAgainAndClosingStoresSeenAgain)
     EXPECT_THAT(client->eventNames(),
                 ElementsAre("started_tutorial", "finished_tutorial", "started_tutorial", "finished_tutorial"));
     EXPECT_TRUE(sawTutorial());
+}
+
+// Escape leaves a tutorial opened over another screen; at the first run, as the window's root, it
+// has nowhere to go back to. Leaving is not finishing: no event, nothing stored, no delegate call.
+TEST_F(Tutorial, EscapeClosesOnlyATutorialPresentedOverAnotherScreen)
+{
+    testing::FakeWindow window;
+    auto delegate = std::make_shared<RecordingDelegate>();
+
+    auto first = loadedTutorial();
+    first->delegate = delegate;
+    window.setRootViewController(first);
+    view->pressEscape();
+    EXPECT_EQ(window.rootViewController(), first);
+
+    auto below = std::make_shared<testing::JournalingScreen>("Settings", window.journal);
+    window.present(below, false);
+    auto again = loadedTutorial();
+    again->delegate = delegate;
+    FakeTutorialView* againView = view;
+    window.present(again, true);
+    std::weak_ptr<TutorialViewController> weak = again;
+    again.reset();
+    window.journal->clear();
+
+    againView->pressEscape();
+
+    EXPECT_THAT(*window.journal, ElementsAre("hidePresented screen"));
+    EXPECT_THAT(window.presentedViewControllers(), ElementsAre(below));
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(delegate->calls, 0);
+    EXPECT_FALSE(sawTutorial());
+    EXPECT_THAT(client->eventNames(), ElementsAre("started_tutorial", "started_tutorial"));
+
+    // Covered by another screen, it waits until it is on top.
+    auto covered = loadedTutorial();
+    FakeTutorialView* coveredView = view;
+    window.present(covered, false);
+    window.present(std::make_shared<testing::JournalingScreen>("Alert", window.journal), false);
+    coveredView->pressEscape();
+    EXPECT_EQ(window.presentedViewControllers().size(), 3u);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "linux/ui/ScreenWidget.h"
 #include "linux/ui/ToastStoreReview.h"
 #include "linux/ui/WidgetScreenshot.h"
+#include "storage/SettingsManager.h"
 #include "ui/Storyboard.h"
 
 namespace quorvilander::linux_host {
@@ -195,6 +196,8 @@ void QuorvilanderApplication::connectScene()
 {
     auto host = std::make_unique<GtkWindowHost>(GTK_APPLICATION(application_.get()));
     windowHost_ = host.get();
+    windowGeometry_.emplace(SettingsManager::shared().userDefaults);
+    windowGeometry_->restore(host->gtkWindow());
     g_signal_connect(host->gtkWindow(), "close-request", G_CALLBACK(+[](GtkWindow*, gpointer self) -> gboolean {
         static_cast<QuorvilanderApplication*>(self)->terminate();
         return FALSE;
@@ -253,6 +256,8 @@ void QuorvilanderApplication::terminate()
     if (terminated_ || !started_)
         return;
     terminated_ = true;
+    if (windowGeometry_ && window())
+        windowGeometry_->keep(window());
     appDelegate_->willTerminate();
 }
 

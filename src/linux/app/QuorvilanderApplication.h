@@ -10,6 +10,7 @@
 #include "app/AppDelegate.h"
 #include "app/SceneDelegate.h"
 #include "browser/NavigationManager.h"
+#include "linux/app/WindowGeometryKeeper.h"
 #include "linux/services/GLibMainQueue.h"
 #include "linux/services/GObjectPtr.h"
 #include "linux/services/MainLoopSource.h"
@@ -23,7 +24,7 @@ class ToastStoreReview;
 // The application: one instance per session (a second launch hands its address to the running
 // window), the platform adapters, the screens, the launch sequence, the scene with its window,
 // and the orderly termination (closing the window, Ctrl+Q, SIGTERM, SIGINT), which runs the
-// termination save once.
+// termination save once. The window opens at the size it had when the app last ended.
 class QuorvilanderApplication {
 public:
     enum class Instance { single, separate };
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<AppDelegate> appDelegate_;
     std::shared_ptr<SceneDelegate> sceneDelegate_;
     GtkWindowHost* windowHost_ = nullptr;
+    std::optional<WindowGeometryKeeper> windowGeometry_;
     std::optional<std::string> screenshotPath_;
     // The pause before the screenshot; it goes with the application.
     MainLoopSource screenshotDelay_;

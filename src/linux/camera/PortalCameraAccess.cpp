@@ -119,6 +119,17 @@ CameraAuthorization PortalCameraAccess::deviceStatus() const
     return CameraAuthorization::restricted;
 }
 
+bool PortalCameraAccess::isCameraPresent()
+{
+    if (portalRuns())
+        return probe_->cameraPresent;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(deviceDirectory_, error))
+        if (entry.path().filename().string().starts_with("video"))
+            return true;
+    return false;
+}
+
 CameraAuthorization PortalCameraAccess::authorizationStatus()
 {
     if (!portalRuns())

@@ -29,6 +29,8 @@ public:
 
     CameraAuthorization authorizationStatus() override;
     void requestAccess(std::function<void(bool granted)> completion) override;
+    // The portal's word when it runs; else whether any video device exists, readable or not.
+    bool isCameraPresent() override;
 
     // Whether a portal with the Camera interface answered on the session bus; waits for the
     // answer when it is not known yet.

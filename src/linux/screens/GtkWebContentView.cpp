@@ -386,10 +386,30 @@ void GtkWebContentView::animatePanelTopConstraint(BottomPanel panel, double cons
 
 std::shared_ptr<Image> GtkWebContentView::snapshotWebViewContainer()
 {
+    const bool engineDraws = webViewWidget_ && WEBKIT_IS_WEB_VIEW(webViewWidget_) && gtk_widget_get_mapped(webViewWidget_);
+    // What GTK drew last, at once. It can be the page before (the engine draws a new page a moment
+    // after it has loaded), and GTK cannot draw the container at all while a new layout is due
+    // (right after a load, say): then the picture starts empty rather than keep another page's.
     auto texture = renderWidget(webViewContainer_);
-    if (!texture)
+    if (!texture && !engineDraws)
         return nullptr;
-    return std::make_shared<TextureImage>(std::move(texture));
+    auto image = std::make_shared<TextureImage>(std::move(texture));
+    if (!engineDraws)
+        return image;
+    // The engine's own picture of the page the tab shows replaces it when it comes.
+    auto* waiting = new std::weak_ptr<TextureImage>(image);
+    webkit_web_view_get_snapshot(
+        WEBKIT_WEB_VIEW(webViewWidget_), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+        +[](GObject* view, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::weak_ptr<TextureImage>> waiting(static_cast<std::weak_ptr<TextureImage>*>(data));
+            GError* error = nullptr;
+            auto picture = GObjectPtr<GdkTexture>::adopt(webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error));
+            g_clear_error(&error);
+            if (auto image = waiting->lock())
+                image->replaceTexture(std::move(picture));
+        },
+        waiting);
+    return image;
 }
 
 }  // namespace quorvilander::linux_host

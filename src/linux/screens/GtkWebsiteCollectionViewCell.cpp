@@ -25,6 +25,8 @@ SnapshotContentMode snapshotMode(WebsiteCollectionViewCell::ContentMode mode)
         return SnapshotContentMode::scaleAspectFit;
     case WebsiteCollectionViewCell::ContentMode::scaleAspectFill:
         return SnapshotContentMode::scaleAspectFill;
+    case WebsiteCollectionViewCell::ContentMode::scaleAspectFillFromTopLeft:
+        return SnapshotContentMode::scaleAspectFillFromTopLeft;
     case WebsiteCollectionViewCell::ContentMode::scaleToFill:
         break;
     }
@@ -63,10 +65,11 @@ public:
     void setContentMode(ContentMode mode) override { snapshotViewSetContentMode(view_, snapshotMode(mode)); }
     void setImage(std::shared_ptr<Image> image) override
     {
-        // The card keeps the image, which keeps its texture, for as long as it shows it.
-        GdkTexture* texture = TextureImage::textureOf(image.get());
-        image_ = texture ? std::move(image) : nullptr;
-        snapshotViewSetPaintable(view_, texture ? GDK_PAINTABLE(texture) : nullptr);
+        // The card keeps the image, which keeps its picture, for as long as it shows it; a better
+        // picture that replaces it later shows at once.
+        GdkPaintable* paintable = TextureImage::paintableOf(image.get());
+        image_ = paintable ? std::move(image) : nullptr;
+        snapshotViewSetPaintable(view_, paintable);
     }
     void setCornerRadius(double radius) override { snapshotViewSetCornerRadius(view_, radius); }
     void setClipsToBounds(bool clips) override { snapshotViewSetClipsToBounds(view_, clips); }

@@ -130,7 +130,9 @@ void qv_snapshot_view_snapshot(GtkWidget* widget, GtkSnapshot* snapshot)
         gsk_rounded_rect_init_from_rect(&rounded, &bounds, static_cast<float>(self->cornerRadius));
         gtk_snapshot_push_rounded_clip(snapshot, &rounded);
     }
-    if (!self->paintable) {
+    // A picture still to come (it has no size yet) shows as the placeholder.
+    if (!self->paintable || gdk_paintable_get_intrinsic_width(self->paintable) <= 0 ||
+        gdk_paintable_get_intrinsic_height(self->paintable) <= 0) {
         appendPlaceholder(widget, snapshot, bounds);
     } else {
         const graphene_rect_t drawn = snapshotContentRect(
@@ -147,6 +149,8 @@ void qv_snapshot_view_snapshot(GtkWidget* widget, GtkSnapshot* snapshot)
 
 void qv_snapshot_view_dispose(GObject* object)
 {
+    if (GdkPaintable* paintable = QV_SNAPSHOT_VIEW(object)->paintable)
+        g_signal_handlers_disconnect_by_data(paintable, object);
     g_clear_object(&QV_SNAPSHOT_VIEW(object)->paintable);
     G_OBJECT_CLASS(qv_snapshot_view_parent_class)->dispose(object);
 }
@@ -298,8 +302,16 @@ bool isSnapshotView(GtkWidget* widget)
 void snapshotViewSetPaintable(GtkWidget* view, GdkPaintable* paintable)
 {
     auto* self = QV_SNAPSHOT_VIEW(view);
-    if (g_set_object(&self->paintable, paintable))
-        gtk_widget_queue_draw(view);
+    if (self->paintable == paintable)
+        return;
+    if (self->paintable)
+        g_signal_handlers_disconnect_by_data(self->paintable, view);
+    g_set_object(&self->paintable, paintable);
+    if (paintable) {
+        g_signal_connect_swapped(paintable, "invalidate-contents", G_CALLBACK(gtk_widget_queue_draw), view);
+        g_signal_connect_swapped(paintable, "invalidate-size", G_CALLBACK(gtk_widget_queue_draw), view);
+    }
+    gtk_widget_queue_draw(view);
 }
 
 GdkPaintable* snapshotViewGetPaintable(GtkWidget* view)
@@ -347,10 +359,12 @@ graphene_rect_t snapshotContentRect(SnapshotContentMode mode, double boundsWidth
         return GRAPHENE_RECT_INIT(0, 0, static_cast<float>(boundsWidth), static_cast<float>(boundsHeight));
     const double widthScale = boundsWidth / pictureWidth;
     const double heightScale = boundsHeight / pictureHeight;
-    const double scale = mode == SnapshotContentMode::scaleAspectFill ? std::max(widthScale, heightScale)
-                                                                      : std::min(widthScale, heightScale);
+    const bool fills = mode == SnapshotContentMode::scaleAspectFill || mode == SnapshotContentMode::scaleAspectFillFromTopLeft;
+    const double scale = fills ? std::max(widthScale, heightScale) : std::min(widthScale, heightScale);
     const double width = pictureWidth * scale;
     const double height = pictureHeight * scale;
+    if (mode == SnapshotContentMode::scaleAspectFillFromTopLeft)
+        return GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
     return GRAPHENE_RECT_INIT(static_cast<float>((boundsWidth - width) / 2), static_cast<float>((boundsHeight - height) / 2),
                               static_cast<float>(width), static_cast<float>(height));
 }

@@ -19,11 +19,12 @@ void squareBinSetNaturalSide(GtkWidget* bin, int side);
 int squareBinGetNaturalSide(GtkWidget* bin);
 inline constexpr int squareBinMinimumSide = 120;
 
-// A picture drawn in one of three ways (how picture views of other platforms call them):
-// stretched to the bounds, whole inside them, or covering them with the overflow cut evenly at
-// two edges. Optionally clipped to its bounds with rounded corners. Without a picture it draws a
-// faint placeholder in the same shape.
-enum class SnapshotContentMode { scaleToFill, scaleAspectFit, scaleAspectFill };
+// A picture drawn in one of four ways (how picture views of other platforms call the first
+// three): stretched to the bounds, whole inside them, covering them with the overflow cut evenly
+// at two edges, or covering them from the top-left corner with the overflow cut at the right and
+// bottom edges. Optionally clipped to its bounds with rounded corners. Without a picture it draws
+// a faint placeholder in the same shape. A picture that changes is drawn afresh.
+enum class SnapshotContentMode { scaleToFill, scaleAspectFit, scaleAspectFill, scaleAspectFillFromTopLeft };
 GtkWidget* snapshotViewNew();
 bool isSnapshotView(GtkWidget* widget);
 void snapshotViewSetPaintable(GtkWidget* view, GdkPaintable* paintable);

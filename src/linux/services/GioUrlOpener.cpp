@@ -20,3 +20,16 @@ void GioUrlOpener::open(const std::string& uri)
 }
 
 }  // namespace quorvilander::linux_host
+
+namespace quorvilander::linux_host {
+
+bool GioUrlOpener::canOpen(const std::string& uri) const
+{
+    g_autofree char* scheme = g_uri_parse_scheme(uri.c_str());
+    if (!scheme)
+        return false;
+    g_autoptr(GAppInfo) handler = g_app_info_get_default_for_uri_scheme(scheme);
+    return handler != nullptr;
+}
+
+}  // namespace quorvilander::linux_host

@@ -9,6 +9,8 @@ namespace quorvilander::linux_host {
 class GioUrlOpener final : public UrlOpener {
 public:
     void open(const std::string& uri) override;
+    // Whether the desktop has a default handler for the address's scheme.
+    bool canOpen(const std::string& uri) const override;
 };
 
 }  // namespace quorvilander::linux_host

@@ -5,6 +5,7 @@
 #include "linux/ui/AppStyle.h"
 #include "linux/ui/GtkNavigationContainerView.h"
 #include "linux/ui/ScreenWidget.h"
+#include "linux/ui/ToastPlacement.h"
 #include "linux/ui/TransitionBin.h"
 #include "linux/ui/WidgetScreenshot.h"
 #include "ui/MainNavigationController.h"
@@ -362,6 +363,8 @@ void GtkWindowHost::showToast(const std::string& title, const std::optional<std:
         }), stored, +[](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); },
                               G_CONNECT_DEFAULT);
     }
+    GtkWidget* top = presentedLayers_.empty() ? rootStage_ : presentedLayers_.back()->bin;
+    placeToastsAboveBottomBar(GTK_WIDGET(toastOverlay_), top);
     adw_toast_overlay_add_toast(toastOverlay_, toast);
 }
 

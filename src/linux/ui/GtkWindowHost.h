@@ -32,7 +32,8 @@ public:
     GtkWindow* gtkWindow() const { return GTK_WINDOW(window_.get()); }
 
     void showAlert(const std::string& title, const std::string& message, const std::string& buttonTitle) override;
-    // A toast at the bottom of the window; with a button label, the button runs the action.
+    // A toast at the bottom of the window, above the bottom bar of the screen on top; with a button
+    // label, the button runs the action.
     void showToast(const std::string& title, const std::optional<std::string>& buttonLabel = std::nullopt,
                    std::function<void()> action = {}, unsigned timeoutSeconds = 5);
 

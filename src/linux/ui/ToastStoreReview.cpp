@@ -28,9 +28,17 @@ void ToastStoreReview::show()
     if (!pending_ || !window_)
         return;
     pending_ = false;
-    window_->showToast(title, std::string(buttonLabel), [] {
-        if (auto opener = sharedUrlOpener())
-            opener->open(softwareCentreAddress());
+    GtkWindowHost* window = window_;
+    window_->showToast(title, std::string(buttonLabel), [window] {
+        auto opener = sharedUrlOpener();
+        if (!opener)
+            return;
+        // Without a software centre, the app's web page; without either, a word that says so.
+        const std::string address = reviewAddress(*opener);
+        if (!address.empty())
+            opener->open(address);
+        else
+            window->showAlert(noSoftwareCentreTitle, noSoftwareCentreMessage, "OK");
     }, timeoutSeconds);
 }
 

@@ -9,8 +9,9 @@ namespace quorvilander::linux_host {
 class GtkWindowHost;
 
 // The review request as a toast: "Enjoying Quorvilander?" with a "Rate" button that opens the
-// app's page in the software centre (appstream:<app id>) through the shared URL opener. A request
-// made before there is a window is shown when the window is attached.
+// app's page in the software centre (appstream:<app id>) through the shared URL opener, or its web
+// page where nothing opens appstream: addresses. A request made before there is a window is shown
+// when the window is attached.
 class ToastStoreReview final : public StoreReview {
 public:
     static constexpr const char* title = "Enjoying Quorvilander?";

@@ -71,13 +71,27 @@ void WebKitPageWebView::startTimeout(std::chrono::milliseconds timeout)
     cancelTimeout();
     timedOut_ = false;
     timeoutSource_ = g_timeout_add(static_cast<guint>(timeout.count()), +[](gpointer data) -> gboolean {
-        auto* self = static_cast<WebKitPageWebView*>(data);
-        self->timeoutSource_ = 0;
-        self->timedOut_ = true;
-        // The engine answers with a cancelled load, reported below as the time-out.
-        webkit_web_view_stop_loading(self->webView());
+        static_cast<WebKitPageWebView*>(data)->loadTimedOut();
         return G_SOURCE_REMOVE;
     }, this);
+}
+
+void WebKitPageWebView::loadTimedOut()
+{
+    timeoutSource_ = 0;
+    if (provisional_) {
+        // The engine answers with a cancelled load, reported in onLoadFailed as the time-out.
+        timedOut_ = true;
+        webkit_web_view_stop_loading(webView());
+        return;
+    }
+    // The engine has not begun the load yet: a new web process can take longer than the time-out
+    // to start on a busy machine. Stopping now drops the request without any report from the
+    // engine, so the failure is told here. Should the engine still report the start of that load,
+    // its cancellation counts as a replaced load and is not told twice.
+    webkit_web_view_stop_loading(webView());
+    if (auto delegate = delegate_.lock())
+        delegate->didFailProvisionalNavigation(NavigationError{timeoutDescription});
 }
 
 void WebKitPageWebView::cancelTimeout()

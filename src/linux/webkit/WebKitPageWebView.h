@@ -18,7 +18,8 @@ namespace quorvilander::linux_host {
 //
 // How WebKitGTK's reports become the page's callbacks:
 // - Loads started by `load` end as a provisional failure when they have not committed within the
-//   request's time-out (WebKitGTK has no time-out of its own).
+//   request's time-out (WebKitGTK has no time-out of its own), also when the engine has not even
+//   begun them by then.
 // - WebKit's own error pages never show: every failure is answered here.
 // - A load replaced by another one (WebKit cancels it) is no failure.
 // - A request for a new window (a link with a target, a script opening a window) that the
@@ -70,6 +71,7 @@ private:
     void decideResponse(WebKitResponsePolicyDecision* decision);
     void applyContentMode(ContentMode mode);
     void startTimeout(std::chrono::milliseconds timeout);
+    void loadTimedOut();
     void cancelTimeout();
     void askPageForTitle();
 

@@ -5,6 +5,7 @@
 #include <X11/keysym.h>
 #include <gdk/x11/gdkx.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace quorvilander::testing {
@@ -56,35 +57,60 @@ bool typeKeys(GtkWidget* widget, const std::string& accelerator)
     return true;
 }
 
-bool clickWidget(GtkWidget* widget)
+namespace {
+
+// Moves the pointer of the X display over the middle of the widget; the display, or nullptr when
+// it is not X11 or the widget is not shown in a realized window with a size.
+Display* movePointerOver(GtkWidget* widget)
 {
     Display* xdisplay = xDisplayOf(widget);
     GtkNative* native = gtk_widget_get_native(widget);
-    if (!xdisplay || !native || !gtk_widget_is_drawable(widget))
-        return false;
-    GdkSurface* surface = gtk_native_get_surface(native);
-    if (!surface || !GDK_IS_X11_SURFACE(surface))
-        return false;
+    GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
+    if (!xdisplay || !surface || !GDK_IS_X11_SURFACE(surface) || !gtk_widget_is_drawable(widget))
+        return nullptr;
     const int width = gtk_widget_get_width(widget);
     const int height = gtk_widget_get_height(widget);
-    graphene_point_t middle = GRAPHENE_POINT_INIT(width / 2.0f, height / 2.0f);
+    const graphene_point_t middle = GRAPHENE_POINT_INIT(width / 2.0f, height / 2.0f);
     graphene_point_t inNative;
     if (width <= 0 || height <= 0 || !gtk_widget_compute_point(widget, GTK_WIDGET(native), &middle, &inNative))
-        return false;
+        return nullptr;
     // The native's widgets start at an offset inside its surface (client-side decorations).
-    double surfaceX = 0;
-    double surfaceY = 0;
+    double surfaceX = 0, surfaceY = 0;
     gtk_native_get_surface_transform(native, &surfaceX, &surfaceY);
     const int scale = gdk_surface_get_scale_factor(surface);
-    int rootX = 0;
-    int rootY = 0;
+    int rootX = 0, rootY = 0;
     ::Window child = 0;
     XTranslateCoordinates(xdisplay, gdk_x11_surface_get_xid(surface), DefaultRootWindow(xdisplay),
                           static_cast<int>((inNative.x + surfaceX) * scale), static_cast<int>((inNative.y + surfaceY) * scale),
                           &rootX, &rootY, &child);
     XTestFakeMotionEvent(xdisplay, -1, rootX, rootY, CurrentTime);
+    return xdisplay;
+}
+
+}  // namespace
+
+bool clickWidget(GtkWidget* widget)
+{
+    Display* xdisplay = movePointerOver(widget);
+    if (!xdisplay)
+        return false;
     XTestFakeButtonEvent(xdisplay, 1, True, CurrentTime);
     XTestFakeButtonEvent(xdisplay, 1, False, CurrentTime);
+    XSync(xdisplay, False);
+    return true;
+}
+
+bool turnWheelOver(GtkWidget* widget, int notches)
+{
+    Display* xdisplay = movePointerOver(widget);
+    if (!xdisplay)
+        return false;
+    // Buttons 4 and 5 are a wheel's notches up and down.
+    const unsigned button = notches > 0 ? 5 : 4;
+    for (int notch = 0; notch < std::abs(notches); ++notch) {
+        XTestFakeButtonEvent(xdisplay, button, True, CurrentTime);
+        XTestFakeButtonEvent(xdisplay, button, False, CurrentTime);
+    }
     XSync(xdisplay, False);
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "analytics/QuorvilanderAnalytics.h"
 #include "linux/screens/GtkWebsiteCollectionViewCell.h"
+#include "linux/services/GObjectPtr.h"
 #include "linux/ui/ScreenWidget.h"
 #include "linux/ui/TextureImage.h"
 #include "storage/SettingsManager.h"
@@ -18,9 +19,13 @@ using namespace std::chrono_literals;
 
 Tint tintAtCentre(GdkPaintable* paintable)
 {
-    if (!paintable || !GDK_IS_TEXTURE(paintable))
+    if (!paintable)
         return Tint::other;
-    GdkTexture* texture = GDK_TEXTURE(paintable);
+    // A card's picture may be replaced by a better one; what it draws now is its current image.
+    auto current = linux_host::GObjectPtr<GdkPaintable>::adopt(gdk_paintable_get_current_image(paintable));
+    if (!current || !GDK_IS_TEXTURE(current.get()))
+        return Tint::other;
+    GdkTexture* texture = GDK_TEXTURE(current.get());
     const int width = gdk_texture_get_width(texture);
     const int height = gdk_texture_get_height(texture);
     std::vector<guchar> pixels(static_cast<std::size_t>(width) * height * 4);
