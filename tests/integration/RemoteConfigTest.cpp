@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -380,13 +382,14 @@ TEST_F(SoupRemoteConfig, AFetchInFlightStillCompletesWhenTheClientGoes)
 class ToolRemote : public ::testing::Test {
 protected:
     // Runs the tool on a thread of its own while the main context keeps serving the server.
-    testing::ProgramResult runTool(std::vector<std::string> arguments)
+    testing::ProgramResult runTool(std::vector<std::string> arguments,
+                                   const std::map<std::string, std::optional<std::string>>& environment = {})
     {
         arguments.insert(arguments.begin(), "remote");
         std::atomic<bool> done = false;
         testing::ProgramResult result;
         std::thread runner([&] {
-            result = testing::runProgram(QUORVILANDER_TOOL_PATH, arguments);
+            result = testing::runProgram(QUORVILANDER_TOOL_PATH, arguments, environment);
             done = true;
             g_main_context_wakeup(nullptr);
         });
@@ -449,6 +452,32 @@ TEST_F(ToolRemote, FetchWithoutAddressUsesTheBuildOne)
     testing::ProgramResult run = runTool({"fetch"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.standardOutput, "failure: No remote configuration address was set when this program was built\n");
+}
+
+TEST_F(ToolRemote, FetchStartsNoSessionBusWhenThereIsNone)
+{
+    // GLib starts a session bus for an X display through dbus-launch, found on the PATH: this one
+    // only notes that it was asked and starts nothing.
+    testing::TempDir bin;
+    const auto asked = bin.path() / "asked";
+    const auto launcher = bin.path() / "dbus-launch";
+    {
+        std::ofstream script(launcher);
+        script << "#!/bin/sh\necho \"$@\" >> '" << asked.string() << "'\nexit 1\n";
+    }
+    std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
+    server.answer(SOUP_STATUS_OK, R"({"limit": 7})");
+
+    testing::ProgramResult fetched =
+        runTool({"fetch", "--url", server.url()},
+                {{"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
+                 {"DISPLAY", ":77"},
+                 {"XDG_RUNTIME_DIR", bin.path().string()},
+                 {"PATH", bin.path().string() + ":" + g_getenv("PATH")}});
+
+    EXPECT_EQ(fetched.status, 0) << fetched.standardError;
+    EXPECT_EQ(fetched.standardOutput, "success\n");
+    EXPECT_FALSE(std::filesystem::exists(asked)) << "the tool asked dbus-launch to start a session bus";
 }
 
 struct UsageCase {
