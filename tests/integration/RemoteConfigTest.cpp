@@ -150,6 +150,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "Failed to fetch scenario: The remote configuration is not valid JSON: "},
         FailureCase{"NotAnObject", answering(200, R"(["kept", "no"])"),
                     "Failed to fetch scenario: The remote configuration is not a JSON object"},
+        FailureCase{"ServedAsHtml",
+                    [](LocalHttpServer& server) {
+                        server.answer(200, R"({"kept": "no"})", {{"Content-Type", "text/html; charset=utf-8"}});
+                        return server.url();
+                    },
+                    "Failed to fetch scenario: The remote configuration was served as text/html, not as JSON"},
+        FailureCase{"ServedWithoutType",
+                    [](LocalHttpServer& server) {
+                        server.answer(200, R"({"kept": "no"})", {{"Content-Type", ""}});
+                        return server.url();
+                    },
+                    "Failed to fetch scenario: The remote configuration was served without a content type"},
         FailureCase{"TooLarge",
                     answering(200, R"({"kept": ")" + std::string(SoupRemoteConfigClient::maximumDocumentSize, 'n') + "\"}"),
                     "Failed to fetch scenario: The remote configuration is larger than 1 MiB"}),
@@ -202,9 +214,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ThrottleCase{"Seconds", [](auto) { return std::optional<std::string>("120"); }, 120s},
         ThrottleCase{"HttpDate", [](auto now) { return std::optional<std::string>(httpDate(now + 300s)); }, 300s},
+        ThrottleCase{"SecondsBeyondADayAreCutToADay", [](auto) { return std::optional<std::string>("2147483647"); }, 24h},
+        ThrottleCase{"SecondsBeyond64BitsAreCutToADay",
+                     [](auto) { return std::optional<std::string>("99999999999999999999999999"); }, 24h},
+        ThrottleCase{"DateIn2200IsCutToADay",
+                     [](auto) { return std::optional<std::string>("Wed, 01 Jan 2200 00:00:00 GMT"); }, 24h},
+        ThrottleCase{"LastDateOfYear9999IsCutToADay",
+                     [](auto) { return std::optional<std::string>("Fri, 31 Dec 9999 23:59:59 GMT"); }, 24h},
+        ThrottleCase{"DateInThePastSetsNoWait", [](auto now) { return std::optional<std::string>(httpDate(now - 300s)); }, 0s},
         ThrottleCase{"Absent", [](auto) { return std::optional<std::string>(); }, 0s},
         ThrottleCase{"Unreadable", [](auto) { return std::optional<std::string>("soon"); }, 0s}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class SoupRemoteConfigMediaType : public SoupRemoteConfig, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SoupRemoteConfigMediaType, IsReadAsJson)
+{
+    server.answer(SOUP_STATUS_OK, R"({"limit": 7})", {{"Content-Type", GetParam()}});
+    auto client = makeClient(server.url());
+    EXPECT_THAT(fetchThroughSettings(client),
+                ElementsAre("Activate remote configs successfuly", "", "REMOTE CONFIGS:", "    limit: 7", ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, SoupRemoteConfigMediaType,
+                         ::testing::Values("application/json", "Application/JSON; charset=utf-8",
+                                           "application/vnd.example.config+json", "text/plain; charset=us-ascii"));
 
 TEST_F(SoupRemoteConfig, ASecondFetchWithinTheHourMakesNoRequest)
 {
