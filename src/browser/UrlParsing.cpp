@@ -132,19 +132,21 @@ std::optional<std::string> encodeHost(std::string_view host)
         return literal ? std::optional<std::string>(host) : std::nullopt;
     }
     const bool ascii = std::all_of(host.begin(), host.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii)
-        return internationalHostToAscii(host);
-    for (std::size_t i = 0; i < host.size(); ++i) {
-        const auto c = static_cast<unsigned char>(host[i]);
+    std::optional<std::string> name = ascii ? std::optional<std::string>(host) : internationalHostToAscii(host);
+    if (!name)
+        return std::nullopt;
+    // IDNA keeps some characters a host cannot hold (a colon, for one); the name is checked after it.
+    for (std::size_t i = 0; i < name->size(); ++i) {
+        const auto c = static_cast<unsigned char>((*name)[i]);
         if (c == '%') {
-            if (!isEscapeAt(host, i))
+            if (!isEscapeAt(*name, i))
                 return std::nullopt;
             i += 2;
         } else if (!isUnreserved(c) && !isSubDelimiter(c)) {
             return std::nullopt;
         }
     }
-    return std::string(host);
+    return name;
 }
 
 // userinfo "@" host [":" port], each part encoded; nothing when the host or port is unusable.

@@ -48,6 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"AngleBracketInHost", "https://exa<mple.org/", std::nullopt},
         UrlCase{"PortNotANumber", "https://example.org:80a/", std::nullopt},
         UrlCase{"HostThatIdnaRefuses", "https://a\xE2\x80\x8D" "b.example/", std::nullopt},
+        // Found by the fuzzer: IDNA let the colon through, and the result no longer parsed.
+        UrlCase{"InternationalHostWithTwoColons", "https://b\xC3\xBC" "cher.example:8443://x", std::nullopt},
         UrlCase{"InvalidUtf8InHost", "https://\xFF.example/", std::nullopt},
         UrlCase{"BrokenIpv6Literal", "http://[::1/", std::nullopt},
         UrlCase{"NoScheme", "example.org", std::nullopt},
