@@ -1,3 +1,5 @@
+#include <glib.h>
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -38,6 +40,11 @@ constexpr const char* usage =
 int main(int argc, char** argv)
 {
     using namespace quorvilander::tool;
+    // The tool opens no window and needs no session bus. A library may still ask for the bus (the
+    // proxy settings that libsoup reads through GSettings do); without a bus address GLib would
+    // then start one with dbus-launch for the X display, and that daemon outlives the tool.
+    // Without a display GLib never starts one; a bus that is already running is still used.
+    g_unsetenv("DISPLAY");
     static StandardErrorConsole console;
     quorvilander::setConsole(&console);
     const std::map<std::string, int (*)(const std::vector<std::string>&)> commands{

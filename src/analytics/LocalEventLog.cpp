@@ -52,8 +52,7 @@ std::filesystem::path LocalEventLog::standardPath()
 
 void LocalEventLog::configure()
 {
-    std::lock_guard lock(mutex_);
-    openLocked();
+    // The file is made with its first line: while the user allows no usage data, none exists.
 }
 
 void LocalEventLog::logEvent(const std::string& name, const std::optional<AnalyticsParameters>& parameters)

@@ -23,7 +23,7 @@ public:
     LocalEventLog(const LocalEventLog&) = delete;
     LocalEventLog& operator=(const LocalEventLog&) = delete;
 
-    // Opens the file (creating its folder) ahead of the first event.
+    // Touches nothing: the file and its folder are made when the first line is written.
     void configure() override;
     void logEvent(const std::string& name, const std::optional<AnalyticsParameters>& parameters) override;
     void setUserProperty(const std::string& name, const std::string& value) override;

@@ -50,6 +50,7 @@ AppDelegate* AppDelegate::current()
 bool AppDelegate::didFinishLaunching()
 {
     configureServiceClients();
+    holdUsageDataUntilPrivacyNoticeSeen();
     countLaunch();
     configureExperiments();
     fetchRemoteSettings();
@@ -64,6 +65,15 @@ void AppDelegate::configureServiceClients()
         analytics->configure();
     if (auto remote = sharedRemoteConfigClient())
         remote->configure();
+}
+
+void AppDelegate::holdUsageDataUntilPrivacyNoticeSeen()
+{
+    // Until the tutorial has been seen the user has not read what is sent and how to stop it; the
+    // tutorial releases (or drops) what was raised meanwhile once its privacy words are shown.
+    SettingsManager& settings = SettingsManager::shared();
+    if (!settings.userDefaults.boolForKey(settings.sawTutorialKey))
+        QuorvilanderAnalytics::holdUntilPrivacyNoticeSeen();
 }
 
 std::optional<std::int64_t> AppDelegate::storedLaunchCount() const

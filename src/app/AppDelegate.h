@@ -27,7 +27,7 @@ public:
     static AppDelegate* current();
 
     // The launch sequence, in order: configure the analytics and remote-configuration clients,
-    // count the launch, publish the experiments, start the remote fetch, ask for a review when
+    // hold usage data back until the privacy words are seen (first runs only), count the launch, publish the experiments, start the remote fetch, ask for a review when
     // due. Always true.
     bool didFinishLaunching();
     // The termination save: the last page, then the text-size offset as a float.
@@ -42,6 +42,7 @@ public:
 
 private:
     void configureServiceClients();
+    void holdUsageDataUntilPrivacyNoticeSeen();
     void countLaunch();
     void configureExperiments();
     void fetchRemoteSettings();

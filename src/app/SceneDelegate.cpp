@@ -71,7 +71,16 @@ void SceneDelegate::showInitialScreen()
         return;
     window->setRootViewController(std::move(first));
     window->makeKeyAndVisible();
+    tellOpeningProblem();
     deliverPendingAddress();
+}
+
+void SceneDelegate::tellOpeningProblem()
+{
+    // The store started afresh or keeps this run's changes in memory: the user learns it once,
+    // with where the old file is, rather than finding the tutorial and an empty history.
+    if (auto problem = SettingsManager::shared().userDefaults.takeOpeningProblem())
+        window->showNotice(describeForUser(*problem));
 }
 
 void SceneDelegate::tutorialDidFinish()

@@ -33,7 +33,8 @@ public:
     void sceneWillConnect(std::unique_ptr<Window> sceneWindow);
 
     // The tutorial while "SAW_TUTORIAL" is false, else the storyboard's initial screen (the
-    // browser page), as the window's root without animation; then the window is made visible.
+    // browser page), as the window's root without animation; then the window is made visible and
+    // shows, once per run, a notice of what went wrong when the preferences store opened.
     // When the storyboard yields nothing, the window stays as it was.
     void showInitialScreen();
 
@@ -46,6 +47,7 @@ public:
 
 private:
     void deliverPendingAddress();
+    void tellOpeningProblem();
 
     std::optional<std::string> pendingAddress_;
 };

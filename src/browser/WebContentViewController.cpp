@@ -99,12 +99,43 @@ void WebContentViewController::setupWebView()
         loadAddress(*startPage);
 }
 
+std::optional<std::string> WebContentViewController::addressToLoad(std::string_view text) const
+{
+    return parseUrl(resolveAddress(text, searchHost));
+}
+
 void WebContentViewController::loadAddress(std::string_view text)
 {
-    const auto url = parseUrl(resolveAddress(text, searchHost));
-    if (!url)
+    const auto url = addressToLoad(text);
+    if (!url) {
+        // Told, never dropped in silence.
+        showErrorAlert();
         return;
-    contentWebView->load(UrlRequest{*url, UrlRequest::CachePolicy::useProtocolCachePolicy, requestTimeout});
+    }
+    load(*url);
+}
+
+void WebContentViewController::load(const std::string& url)
+{
+    contentWebView->load(UrlRequest{url, UrlRequest::CachePolicy::useProtocolCachePolicy, requestTimeout});
+}
+
+std::string WebContentViewController::shownAddress() const
+{
+    const auto url = contentWebView->url();
+    if (!url)
+        return {};
+    if (const auto startPage = resources_->urlForResource("defaultPage", "html"); startPage && *url == *startPage)
+        return {};
+    return *url;
+}
+
+// The field shows the page's address whenever the user is not editing it; what the user typed
+// stays only while they are.
+void WebContentViewController::showShownAddress()
+{
+    if (!isEditingAddress_)
+        view_->setUrlText(shownAddress());
 }
 
 NavigationActionPolicy WebContentViewController::decidePolicyForNavigationAction(const NavigationAction&,
@@ -124,8 +155,7 @@ NavigationResponsePolicy WebContentViewController::decidePolicyForNavigationResp
 
 void WebContentViewController::didCommitNavigation()
 {
-    const auto url = contentWebView->url();
-    view_->setUrlText(!url || url->starts_with(localFilePrefix) ? std::string() : *url);
+    showShownAddress();
     if (observation)
         observation->invalidate();
     view_->setProgressHidden(false);
@@ -202,12 +232,26 @@ void WebContentViewController::didFinishNavigation()
 
 void WebContentViewController::didFailProvisionalNavigation(const std::optional<NavigationError>& error)
 {
+    // The field drops the address that failed for the one still shown.
+    showShownAddress();
+    showNavigationError(error);
+}
+
+void WebContentViewController::didFailNavigation(const std::optional<NavigationError>& error)
+{
+    view_->setProgressHidden(true);
+    showShownAddress();
     showNavigationError(error);
 }
 
 void WebContentViewController::showNavigationError(const std::optional<NavigationError>& error)
 {
-    QuorvilanderAnalytics::logNavigationError(error ? std::optional(error->localizedDescription) : std::nullopt);
+    QuorvilanderAnalytics::logNavigationError(error);
+    showErrorAlert();
+}
+
+void WebContentViewController::showErrorAlert()
+{
     if (Window* window = Window::current())
         window->showAlert(std::string(errorAlertTitle), std::string(errorAlertMessage), std::string(errorAlertButton));
 }
@@ -270,6 +314,10 @@ void WebContentViewController::updateModalScreenButtons()
 
 void WebContentViewController::textFieldDidBeginEditing()
 {
+    // The field gets the keyboard back (its window was in the background): the user is still
+    // editing, and their text and selection stay as they are.
+    if (isEditingAddress_)
+        return;
     isEditingAddress_ = true;
     showLockedScreen();
     view_->selectAllUrlText();
@@ -278,11 +326,18 @@ void WebContentViewController::textFieldDidBeginEditing()
 bool WebContentViewController::textFieldShouldReturn()
 {
     QuorvilanderAnalytics::logEvent(AnalyticsEvent::goTapped);
+    // An empty field is still a text: it loads the search with an empty query.
+    const auto url = addressToLoad(view_->urlText());
+    if (!url) {
+        // The text stays in the field, still being edited, for the user to correct.
+        showErrorAlert();
+        return true;
+    }
     isEditingAddress_ = false;
     view_->endEditing();
     hideLockedScreen();
-    // An empty field is still a text: it loads the search with an empty query.
-    loadAddress(view_->urlText());
+    // The field keeps the typed text while it loads; the commit or the failure replaces it.
+    load(*url);
     return true;
 }
 
@@ -291,6 +346,7 @@ void WebContentViewController::lockedScreenTapped()
     isEditingAddress_ = false;
     view_->endEditing();
     hideLockedScreen();
+    showShownAddress();
 }
 
 void WebContentViewController::textFieldDidEndEditing()
@@ -299,6 +355,7 @@ void WebContentViewController::textFieldDidEndEditing()
         return;
     isEditingAddress_ = false;
     hideLockedScreen();
+    showShownAddress();
 }
 
 void WebContentViewController::showLockedScreen()

@@ -128,7 +128,8 @@ public:
     // AddressOpening: an address handed to the app from outside.
     void openAddress(const std::string& text) override;
 
-    // Resolves typed or stored text and loads it; text that is no address loads nothing.
+    // Resolves typed or stored text and loads it; text that cannot be made an address loads
+    // nothing and raises the error alert.
     void loadAddress(std::string_view text);
     void updateTitle();
     void takeSnapshot();
@@ -140,6 +141,7 @@ public:
     void didCommitNavigation() override;
     void didFinishNavigation() override;
     void didFailProvisionalNavigation(const std::optional<NavigationError>& error) override;
+    void didFailNavigation(const std::optional<NavigationError>& error) override;
 
     // FontOptionsViewDelegate
     void fontOptionsValueChanged(double value) override;
@@ -160,6 +162,14 @@ private:
     void showLockedScreen();
     void hideLockedScreen();
     void showNavigationError(const std::optional<NavigationError>& error);
+    void showErrorAlert();
+    // The text, resolved and encoded for loading; nothing when it cannot be made an address.
+    std::optional<std::string> addressToLoad(std::string_view text) const;
+    void load(const std::string& url);
+    // What the address field shows when it is not being edited: the address of the page shown,
+    // empty for the app's own start page or while there is none.
+    std::string shownAddress() const;
+    void showShownAddress();
     void updateModalScreenButtons();
 
     // Panels (the text-size slider and the face tracking panel).

@@ -33,7 +33,8 @@ struct WebpagePreferences {
 struct NavigationAction {
     std::string url;
     // The page asked for a new window (a link with a target, window.open). Allowed, it opens in
-    // this web view.
+    // this web view, where only addresses a page may open itself are loaded (http, https, and
+    // file from a file page).
     bool targetsNewWindow = false;
 };
 
@@ -48,9 +49,16 @@ struct NavigationResponse {
 enum class NavigationActionPolicy { cancel, allow };
 enum class NavigationResponsePolicy { cancel, allow };
 
+// Why a load failed, as the engine classifies it. It names no host, address or page content: the
+// engine's own message does (an unknown host's name, for one), so it is not carried.
 struct NavigationError {
-    // The engine's description of the failure, for the user's language.
-    std::string localizedDescription;
+    // The error's domain and code as the engine gives them ("g-io-error-quark", 39).
+    std::string domain;
+    int code = 0;
+    // A fixed text for the domain and code, the same for every load that fails that way.
+    std::string description;
+
+    friend bool operator==(const NavigationError&, const NavigationError&) = default;
 };
 
 // Receives the web view's navigation decisions and progress. Every call is on the main loop.
@@ -64,9 +72,12 @@ public:
     // The main frame began to show the new document.
     virtual void didCommitNavigation() = 0;
     virtual void didFinishNavigation() = 0;
-    // The load ended before its commit: no connection, an unknown host, the time-out, a response
-    // that was cancelled. Not called when the load was replaced by another one.
+    // The load ended before its commit: no connection, an unknown host, a blocked port, the
+    // time-out, a response that was cancelled. Not called when the load was replaced by another one.
     virtual void didFailProvisionalNavigation(const std::optional<NavigationError>& error) = 0;
+    // The load ended after its commit, before it finished (the connection broke off). Not called
+    // when the load was replaced by another one.
+    virtual void didFailNavigation(const std::optional<NavigationError>& error) = 0;
 };
 
 // A subscription to changes of a web view property. Invalidating it (or destroying it) stops the

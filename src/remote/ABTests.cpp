@@ -27,9 +27,8 @@ void ABTests::publishParticipatingTests(const std::vector<std::string_view>& ids
         std::fputs("Experiment keys can't have more than 36 characters\n", stderr);
         std::abort();
     }
-    // Straight to the client: the consent gate applies to events only.
-    if (auto client = QuorvilanderAnalytics::client())
-        client->setUserProperty(participatingTestsProperty, participating);
+    // Through the consent gate: with usage data off nothing is written or sent, not even this.
+    QuorvilanderAnalytics::setUserProperty(participatingTestsProperty, participating);
 }
 
 }  // namespace quorvilander

@@ -47,8 +47,8 @@ public:
     static ABTests& shared();
 
     // Sets the analytics user property "participating_tests" to "|" followed by each id and a
-    // "|", whatever the usage-data consent. A value longer than 36 characters is a programming
-    // error: the program stops before anything is published.
+    // "|", through the consent gate (sent only while usage data is allowed). A value longer than
+    // 36 characters is a programming error: the program stops before anything is published.
     template<ABExperimentID... Experiment>
     void configure(ExperimentList<Experiment...>) const
     {

@@ -25,6 +25,23 @@ RemoteConfigDocument parseRemoteConfigDocument(std::string_view text)
     return {std::move(values), {}};
 }
 
+std::optional<std::string> remoteConfigMediaTypeProblem(std::optional<std::string_view> mediaType)
+{
+    if (!mediaType || mediaType->empty())
+        return "The remote configuration was served without a content type; JSON was expected";
+    std::string lower(*mediaType);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    // A structured-syntax suffix needs a subtype in front of it: "application/+json" is no type.
+    const auto slash = lower.find('/');
+    const bool jsonSuffix = lower.ends_with("+json") && slash != std::string::npos && slash + 1 < lower.size() - 5;
+    if (lower == "application/json" || lower == "text/plain" || jsonSuffix)
+        return std::nullopt;
+    return "The remote configuration was served as " + std::string(*mediaType) + ", not as JSON";
+}
+
 std::vector<std::string> remoteConfigKeysWithPrefix(const RemoteConfigValues& values, std::string_view prefix)
 {
     std::vector<std::string> keys;

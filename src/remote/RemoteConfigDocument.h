@@ -23,6 +23,11 @@ struct RemoteConfigDocument {
 // an array or an object is no value: the key is left out, so a parameter reads its default.
 RemoteConfigDocument parseRemoteConfigDocument(std::string_view text);
 
+// Why a document served with this media type (the Content-Type without its parameters, nothing
+// when the answer had none) is refused, or nothing when it may be read: application/json, any
+// "+json" type (application/vnd.example+json) and text/plain are read, in any letter case.
+std::optional<std::string> remoteConfigMediaTypeProblem(std::optional<std::string_view> mediaType);
+
 // The keys that start with the prefix, sorted; the empty prefix gives every key.
 std::vector<std::string> remoteConfigKeysWithPrefix(const RemoteConfigValues& values, std::string_view prefix);
 

@@ -1,5 +1,6 @@
 #include "remote/RemoteConfigStore.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include <nlohmann/json.hpp>
@@ -69,6 +70,12 @@ std::string toText(const Json& document)
 
 }  // namespace
 
+TimePoint remoteConfigRetryDeadline(TimePoint now, std::int64_t waitSeconds)
+{
+    const std::int64_t longest = std::chrono::seconds(longestRemoteConfigWait).count();
+    return now + std::chrono::seconds(std::clamp<std::int64_t>(waitSeconds, 0, longest));
+}
+
 RemoteConfigFetchPlan planRemoteConfigFetch(const RemoteConfigFetchState& state, TimePoint now,
                                             std::chrono::seconds expiration)
 {
@@ -76,7 +83,7 @@ RemoteConfigFetchPlan planRemoteConfigFetch(const RemoteConfigFetchState& state,
     // be recent.
     if (state.values && state.fetchedAt && *state.fetchedAt <= now && now - *state.fetchedAt < expiration)
         return RemoteConfigFetchPlan::useFetchedValues;
-    if (state.retryAfter && now < *state.retryAfter)
+    if (state.retryAfter && now < *state.retryAfter && *state.retryAfter - now <= longestRemoteConfigWait)
         return RemoteConfigFetchPlan::throttled;
     return RemoteConfigFetchPlan::request;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,8 +27,18 @@ struct RemoteConfigFetchState {
 
 enum class RemoteConfigFetchPlan { useFetchedValues, throttled, request };
 
+// The longest the client stays away when the service asks it to wait. A longer wish (a bogus or
+// hostile Retry-After) would stop the app's remote settings for good; it is cut to this.
+inline constexpr std::chrono::hours longestRemoteConfigWait{24};
+
+// The moment before which the service is not asked again: `now` plus the wait the service asked
+// for, in whole seconds (any 64-bit count), cut to 0 ... `longestRemoteConfigWait`. Never overflows.
+std::chrono::system_clock::time_point remoteConfigRetryDeadline(std::chrono::system_clock::time_point now,
+                                                                std::int64_t waitSeconds);
+
 // Values fetched less than `expiration` ago answer the fetch; otherwise the service is asked,
-// unless it asked to be left alone until a moment that has not come yet.
+// unless it asked to be left alone until a moment that has not come yet. A stored moment more than
+// `longestRemoteConfigWait` ahead was not set by this code (or the clock went back) and is ignored.
 RemoteConfigFetchPlan planRemoteConfigFetch(const RemoteConfigFetchState& state,
                                             std::chrono::system_clock::time_point now,
                                             std::chrono::seconds expiration);

@@ -76,6 +76,9 @@ void TutorialViewController::scrollViewDidScroll(double offsetX, double width)
 
     const int currentPage = static_cast<int>(std::floor((offsetX + width * 0.5) / width));
     view_->setPageControl(currentPage, static_cast<int>(tutorials.size()));
+    if (currentPage >= 0 && currentPage < static_cast<int>(tutorials.size()) &&
+        tutorials[static_cast<std::size_t>(currentPage)] == privacyPageName)
+        QuorvilanderAnalytics::privacyNoticeSeen();
 
     const double fraction = offsetX / width * 33 / 100;
     if (propertyAnimator)
@@ -103,6 +106,8 @@ void TutorialViewController::closeTapped()
     // The delegate may remove this screen and drop the last reference to it.
     auto keepAlive = weak_from_this().lock();
 
+    // Closing is offered on the last page, the privacy words.
+    QuorvilanderAnalytics::privacyNoticeSeen();
     QuorvilanderAnalytics::logEvent(AnalyticsEvent::finishedTutorial);
     SettingsManager& settings = SettingsManager::shared();
     settings.userDefaults.setBool(settings.sawTutorialKey, true);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screens/TutorialView.h"
@@ -42,6 +43,9 @@ public:
     // The pages whose animated picture shows the slider and the face tracking.
     static constexpr int sliderPageIndex = 1;
     static constexpr int facePageIndex = 2;
+    // The page that says what usage data is sent and how to turn it off. Usage data raised before
+    // it has been on screen (on a first run) is held back by the analytics gate until then.
+    static constexpr std::string_view privacyPageName = "Tutorial4";
 
     explicit TutorialViewController(std::unique_ptr<TutorialView> view);
 

@@ -10,10 +10,13 @@
 #include <variant>
 #include <vector>
 
+#include "storage/PreferencesProblem.h"
+
 namespace quorvilander {
 
 // A stored or registered value keeps its type: Boolean, 64-bit integer, float or text.
 using PreferenceValue = std::variant<bool, std::int64_t, double, std::string>;
+
 
 // The per-app preferences store: typed values that persist across runs, over an in-memory layer
 // of registered defaults consulted only for keys without a stored value. Every single call is
@@ -51,6 +54,10 @@ public:
     virtual std::vector<std::pair<std::string, PreferenceValue>> storedValues() const = 0;
     // Every registered key with its default, sorted by key.
     virtual std::vector<std::pair<std::string, PreferenceValue>> registeredDefaults() const = 0;
+
+    // The problem met when the store opened, the first time it is asked for; nothing after that,
+    // and nothing for a store that opened cleanly (or has no file).
+    virtual std::optional<PreferencesProblem> takeOpeningProblem() { return std::nullopt; }
 };
 
 // The one persistent per-app store, opened on first use in $XDG_CONFIG_HOME/quorvilander/

@@ -1,9 +1,34 @@
+#include <cstddef>
 #include <string_view>
 
 #include "storage/HistoryObjectCoding.h"
 #include "storage/SettingsManager.h"
 
 namespace quorvilander {
+namespace {
+
+// Addresses whose content comes from the page itself rather than from a place: a page can make
+// them say anything (a "data:" login form), and reopened they would not be what was seen. They
+// are never history and never the last page.
+bool isPageMadeAddress(std::string_view url)
+{
+    for (std::string_view scheme : {"data:", "javascript:", "blob:"}) {
+        if (url.size() < scheme.size())
+            continue;
+        bool same = true;
+        for (std::size_t i = 0; i < scheme.size() && same; ++i) {
+            char c = url[i];
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+            same = c == scheme[i];
+        }
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 void SettingsManager::addHistoryObject(const HistoryObject& object)
 {
@@ -14,6 +39,8 @@ void SettingsManager::addHistoryObject(const HistoryObject& object)
         return;
     // The built-in start page is never history, and it does not reset the duplicate test.
     if (object.url.starts_with("file://"))
+        return;
+    if (isPageMadeAddress(object.url))
         return;
     // Appending writes the same text as reading, concatenating and writing back, at a cost that
     // does not grow with the history.

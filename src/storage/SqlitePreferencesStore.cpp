@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "platform/Console.h"
 #include "platform/UserDirectories.h"
@@ -357,6 +358,7 @@ void SqlitePreferencesStore::open(Options options)
     if (folderError) {
         consolePrint("Preferences are kept in memory only in this run: cannot create the folder of " + where + ": " +
                      folderError.message());
+        openingProblem_ = PreferencesProblem{PreferencesProblem::Kind::cannotOpen, where, std::nullopt, false};
         return;
     }
 
@@ -376,6 +378,7 @@ void SqlitePreferencesStore::open(Options options)
                 consolePrint("Preferences file " + where + " is damaged (" + error.what() +
                              ") and could not be moved aside (" + moveError.code().message() +
                              "); preferences are kept in memory only in this run");
+                openingProblem_ = PreferencesProblem{PreferencesProblem::Kind::damaged, where, where, false};
                 return;
             }
             try {
@@ -384,22 +387,32 @@ void SqlitePreferencesStore::open(Options options)
                 consolePrint("Preferences file " + where + " is damaged (" + error.what() + "); moved it to " +
                              aside.string() + ", but a new file cannot be opened (" + reopenError.what() +
                              "); preferences are kept in memory only in this run");
+                openingProblem_ = PreferencesProblem{PreferencesProblem::Kind::damaged, where, aside.string(), false};
                 return;
             }
             consolePrint("Preferences file " + where + " is damaged (" + error.what() + "); moved it to " +
                          aside.string() + " and started on defaults");
+            openingProblem_ = PreferencesProblem{PreferencesProblem::Kind::damaged, where, aside.string(), true};
             return;
         }
     } catch (const SqliteError& error) {
         consolePrint("Preferences are kept in memory only in this run: cannot open " + where + ": " + error.what());
+        openingProblem_ = PreferencesProblem{PreferencesProblem::Kind::cannotOpen, where, std::nullopt, false};
         return;
     } catch (const NewerSchema& newer) {
         consolePrint("Preferences file " + where + " was written by a newer version (layout " +
                      std::to_string(newer.version) + "); it is left as it is and this run keeps preferences in memory only");
+        openingProblem_ = PreferencesProblem{PreferencesProblem::Kind::newerVersion, where, where, false};
         return;
     }
     for (auto& [key, value] : values)
         setStoredWithoutPersisting(key, std::move(value));
+}
+
+std::optional<PreferencesProblem> SqlitePreferencesStore::takeOpeningProblem()
+{
+    std::lock_guard lock(problemMutex_);
+    return std::exchange(openingProblem_, std::nullopt);
 }
 
 void SqlitePreferencesStore::persist(const std::string& key, const PreferenceValue& value)

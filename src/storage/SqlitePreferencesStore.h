@@ -48,6 +48,8 @@ public:
     // The version of the database layout this code reads and writes (the file's user_version).
     static constexpr int schemaVersion = 1;
 
+    std::optional<PreferencesProblem> takeOpeningProblem() override;
+
 protected:
     void persist(const std::string& key, const PreferenceValue& value) override;
     void persistAppend(const std::string& key, std::string_view suffix) override;
@@ -60,6 +62,8 @@ private:
 
     std::filesystem::path file_;
     std::unique_ptr<Database> database_;
+    std::mutex problemMutex_;
+    std::optional<PreferencesProblem> openingProblem_;
     // Keys whose last write did not reach the disk; their next write stores the whole value, so
     // the disk never pairs an old base with newer appended pieces. Changed only by writers, in the
     // write order; the mutex is for `isSaved`.

@@ -46,6 +46,8 @@ public:
 
     // A modal alert with one button that only closes it.
     virtual void showAlert(const std::string& title, const std::string& message, const std::string& buttonTitle) = 0;
+    // A message that stays in the window, without blocking it, until the user dismisses it.
+    virtual void showNotice(const std::string& message) = 0;
 
     // What the window's title reads: the root screen's title, or the app's name when it has none.
     std::string title() const;

@@ -52,10 +52,17 @@ void LocalHttpServer::reply(SoupServerMessage* message, guint status, std::strin
                             const std::map<std::string, std::string>& headers)
 {
     SoupMessageHeaders* response = soup_server_message_get_response_headers(message);
-    for (const auto& [name, value] : headers)
-        soup_message_headers_replace(response, name.c_str(), value.c_str());
     soup_server_message_set_status(message, status, nullptr);
-    soup_server_message_set_response(message, "application/json", SOUP_MEMORY_COPY, body.data(), body.size());
+    auto type = headers.find("Content-Type");
+    const std::string contentType = type == headers.end() ? "application/json" : type->second;
+    soup_server_message_set_response(message, contentType.empty() ? nullptr : contentType.c_str(), SOUP_MEMORY_COPY,
+                                     body.data(), body.size());
+    for (const auto& [name, value] : headers) {
+        if (name != "Content-Type")
+            soup_message_headers_replace(response, name.c_str(), value.c_str());
+    }
+    if (contentType.empty())
+        soup_message_headers_remove(response, "Content-Type");
 }
 
 void LocalHttpServer::onRequest(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer self)

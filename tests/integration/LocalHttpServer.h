@@ -26,13 +26,15 @@ public:
     // http://127.0.0.1:PORT followed by the path.
     std::string url(std::string_view path = "/config.json") const;
     void handle(Handler handler) { handler_ = std::move(handler); }
-    // Every request gets this answer.
+    // Every request gets this answer: served as application/json unless `headers` names another
+    // Content-Type (the empty text: none at all).
     void answer(guint status, std::string body, std::map<std::string, std::string> headers = {});
 
     int requestCount() const { return static_cast<int>(requestHeaders_.size()); }
     // The value of a request header in each request so far, in order.
     std::vector<std::optional<std::string>> requestHeader(const std::string& name) const;
 
+    // As `answer`, for one request.
     static void reply(SoupServerMessage* message, guint status, std::string_view body,
                       const std::map<std::string, std::string>& headers = {});
 

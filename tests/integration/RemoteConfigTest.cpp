@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -148,6 +150,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "Failed to fetch scenario: The remote configuration is not valid JSON: "},
         FailureCase{"NotAnObject", answering(200, R"(["kept", "no"])"),
                     "Failed to fetch scenario: The remote configuration is not a JSON object"},
+        FailureCase{"ServedAsHtml",
+                    [](LocalHttpServer& server) {
+                        server.answer(200, R"({"kept": "no"})", {{"Content-Type", "text/html; charset=utf-8"}});
+                        return server.url();
+                    },
+                    "Failed to fetch scenario: The remote configuration was served as text/html, not as JSON"},
+        FailureCase{"ServedWithoutType",
+                    [](LocalHttpServer& server) {
+                        server.answer(200, R"({"kept": "no"})", {{"Content-Type", ""}});
+                        return server.url();
+                    },
+                    "Failed to fetch scenario: The remote configuration was served without a content type"},
         FailureCase{"TooLarge",
                     answering(200, R"({"kept": ")" + std::string(SoupRemoteConfigClient::maximumDocumentSize, 'n') + "\"}"),
                     "Failed to fetch scenario: The remote configuration is larger than 1 MiB"}),
@@ -200,9 +214,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ThrottleCase{"Seconds", [](auto) { return std::optional<std::string>("120"); }, 120s},
         ThrottleCase{"HttpDate", [](auto now) { return std::optional<std::string>(httpDate(now + 300s)); }, 300s},
+        ThrottleCase{"SecondsBeyondADayAreCutToADay", [](auto) { return std::optional<std::string>("2147483647"); }, 24h},
+        ThrottleCase{"SecondsBeyond64BitsAreCutToADay",
+                     [](auto) { return std::optional<std::string>("99999999999999999999999999"); }, 24h},
+        ThrottleCase{"DateIn2200IsCutToADay",
+                     [](auto) { return std::optional<std::string>("Wed, 01 Jan 2200 00:00:00 GMT"); }, 24h},
+        ThrottleCase{"LastDateOfYear9999IsCutToADay",
+                     [](auto) { return std::optional<std::string>("Fri, 31 Dec 9999 23:59:59 GMT"); }, 24h},
+        ThrottleCase{"DateInThePastSetsNoWait", [](auto now) { return std::optional<std::string>(httpDate(now - 300s)); }, 0s},
         ThrottleCase{"Absent", [](auto) { return std::optional<std::string>(); }, 0s},
         ThrottleCase{"Unreadable", [](auto) { return std::optional<std::string>("soon"); }, 0s}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class SoupRemoteConfigMediaType : public SoupRemoteConfig, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SoupRemoteConfigMediaType, IsReadAsJson)
+{
+    server.answer(SOUP_STATUS_OK, R"({"limit": 7})", {{"Content-Type", GetParam()}});
+    auto client = makeClient(server.url());
+    EXPECT_THAT(fetchThroughSettings(client),
+                ElementsAre("Activate remote configs successfuly", "", "REMOTE CONFIGS:", "    limit: 7", ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, SoupRemoteConfigMediaType,
+                         ::testing::Values("application/json", "Application/JSON; charset=utf-8",
+                                           "application/vnd.example.config+json", "text/plain; charset=us-ascii"));
 
 TEST_F(SoupRemoteConfig, ASecondFetchWithinTheHourMakesNoRequest)
 {
@@ -380,13 +416,14 @@ TEST_F(SoupRemoteConfig, AFetchInFlightStillCompletesWhenTheClientGoes)
 class ToolRemote : public ::testing::Test {
 protected:
     // Runs the tool on a thread of its own while the main context keeps serving the server.
-    testing::ProgramResult runTool(std::vector<std::string> arguments)
+    testing::ProgramResult runTool(std::vector<std::string> arguments,
+                                   const std::map<std::string, std::optional<std::string>>& environment = {})
     {
         arguments.insert(arguments.begin(), "remote");
         std::atomic<bool> done = false;
         testing::ProgramResult result;
         std::thread runner([&] {
-            result = testing::runProgram(QUORVILANDER_TOOL_PATH, arguments);
+            result = testing::runProgram(QUORVILANDER_TOOL_PATH, arguments, environment);
             done = true;
             g_main_context_wakeup(nullptr);
         });
@@ -449,6 +486,32 @@ TEST_F(ToolRemote, FetchWithoutAddressUsesTheBuildOne)
     testing::ProgramResult run = runTool({"fetch"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.standardOutput, "failure: No remote configuration address was set when this program was built\n");
+}
+
+TEST_F(ToolRemote, FetchStartsNoSessionBusWhenThereIsNone)
+{
+    // GLib starts a session bus for an X display through dbus-launch, found on the PATH: this one
+    // only notes that it was asked and starts nothing.
+    testing::TempDir bin;
+    const auto asked = bin.path() / "asked";
+    const auto launcher = bin.path() / "dbus-launch";
+    {
+        std::ofstream script(launcher);
+        script << "#!/bin/sh\necho \"$@\" >> '" << asked.string() << "'\nexit 1\n";
+    }
+    std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
+    server.answer(SOUP_STATUS_OK, R"({"limit": 7})");
+
+    testing::ProgramResult fetched =
+        runTool({"fetch", "--url", server.url()},
+                {{"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
+                 {"DISPLAY", ":77"},
+                 {"XDG_RUNTIME_DIR", bin.path().string()},
+                 {"PATH", bin.path().string() + ":" + g_getenv("PATH")}});
+
+    EXPECT_EQ(fetched.status, 0) << fetched.standardError;
+    EXPECT_EQ(fetched.standardOutput, "success\n");
+    EXPECT_FALSE(std::filesystem::exists(asked)) << "the tool asked dbus-launch to start a session bus";
 }
 
 struct UsageCase {

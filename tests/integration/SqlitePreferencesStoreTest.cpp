@@ -76,6 +76,7 @@ protected:
 
 TEST_F(SqliteStore, EveryTypeSurvivesACloseAndReopen)
 {
+    EXPECT_EQ(open()->takeOpeningProblem(), std::nullopt) << "a new file is no problem";
     const Values written{
         {"bool false", false},
         {"bool true", true},
@@ -232,12 +233,18 @@ TEST_P(DamagedFile, IsMovedAsideWithItsCompanionsAndTheStoreStartsOnDefaults)
     const std::string line = console.lines().front();
     EXPECT_THAT(line, HasSubstr(file.string() + " is damaged"));
     EXPECT_THAT(line, HasSubstr("moved it to " + aside[0].string()));
+    // The user is told once, with where the damaged file is kept.
+    EXPECT_EQ(store->takeOpeningProblem(),
+              (PreferencesProblem{PreferencesProblem::Kind::damaged, file.string(), aside[0].string(), true}));
+    EXPECT_EQ(store->takeOpeningProblem(), std::nullopt);
 
     EXPECT_TRUE(store->isPersistent());
     EXPECT_TRUE(store->storedValues().empty());
     store->setString("new", "value");
     store.reset();
-    EXPECT_EQ(open()->storedValues(), (Values{{"new", std::string("value")}}));
+    auto reopened = open();
+    EXPECT_EQ(reopened->storedValues(), (Values{{"new", std::string("value")}}));
+    EXPECT_EQ(reopened->takeOpeningProblem(), std::nullopt) << "the new file opens cleanly";
     EXPECT_EQ(console.lines().size(), 1u);
 }
 
@@ -271,6 +278,8 @@ TEST_F(SqliteStore, AFileFromANewerVersionIsLeftAsItIs)
     EXPECT_FALSE(store->isPersistent());
     ASSERT_EQ(console.lines().size(), 1u);
     EXPECT_THAT(console.lines().front(), HasSubstr("newer version"));
+    EXPECT_EQ(store->takeOpeningProblem(),
+              (PreferencesProblem{PreferencesProblem::Kind::newerVersion, file.string(), file.string(), false}));
     EXPECT_EQ(store->valueForKey("flag"), std::nullopt);
     store->setBool("flag", false);
     EXPECT_EQ(store->valueForKey("flag"), PreferenceValue(false));
@@ -318,6 +327,8 @@ TEST_F(SqliteStore, AFolderThatCannotBeMadeLeavesTheStoreInMemory)
     EXPECT_FALSE(store->isPersistent());
     ASSERT_EQ(console.lines().size(), 1u);
     EXPECT_THAT(console.lines().front(), HasSubstr("kept in memory only"));
+    EXPECT_EQ(store->takeOpeningProblem(),
+              (PreferencesProblem{PreferencesProblem::Kind::cannotOpen, file.string(), std::nullopt, false}));
     store->setFloat("offset", 1.5f);
     store->appendString("history", "one|");
     EXPECT_EQ(store->floatForKey("offset"), 1.5f);

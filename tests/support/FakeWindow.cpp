@@ -27,6 +27,12 @@ void FakeWindow::showAlert(const std::string& title, const std::string& message,
     journal->push_back("alert " + title);
 }
 
+void FakeWindow::showNotice(const std::string& message)
+{
+    notices.push_back(message);
+    journal->push_back("notice");
+}
+
 void FakeWindow::finishHiding()
 {
     auto held = std::move(heldHiding_);

@@ -16,13 +16,14 @@ using Journal = std::vector<std::string>;
 
 // A window without a display: records what the host is asked to do ("showRoot X", "showRoot X
 // fade", "showPresented X", "hidePresented X", "showWindow", "title T", "background+ N",
-// "background- N", "alert T"), where X is the screen's name (see JournalingScreen) or "none".
+// "background- N", "alert T", "notice"), where X is the screen's name (see JournalingScreen) or "none".
 // Hiding completes at once unless `holdHiding` is set; then `finishHiding()` completes it.
 class FakeWindow final : public Window {
 public:
     explicit FakeWindow(std::shared_ptr<Journal> journal = std::make_shared<Journal>());
 
     void showAlert(const std::string& title, const std::string& message, const std::string& buttonTitle) override;
+    void showNotice(const std::string& message) override;
 
     std::shared_ptr<Journal> journal;
     std::optional<TransitionOptions> lastTransition;
@@ -34,6 +35,8 @@ public:
     };
     // Every alert shown, in order.
     std::vector<Alert> alerts;
+    // Every notice shown, in order.
+    std::vector<std::string> notices;
     bool holdHiding = false;
     void finishHiding();
 

@@ -41,6 +41,12 @@ void FakePageWebView::failProvisionally(std::optional<NavigationError> error)
         delegate->didFailProvisionalNavigation(error);
 }
 
+void FakePageWebView::failAfterCommit(std::optional<NavigationError> error)
+{
+    if (auto delegate = delegate_.lock())
+        delegate->didFailNavigation(error);
+}
+
 namespace {
 
 std::string panelName(BottomPanel panel)

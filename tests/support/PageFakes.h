@@ -70,6 +70,7 @@ public:
     void changeTitle(std::optional<std::string> title);
     void finish();
     void failProvisionally(std::optional<NavigationError> error);
+    void failAfterCommit(std::optional<NavigationError> error);
 
 private:
     std::weak_ptr<WebViewNavigationDelegate> delegate_;

@@ -1,10 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "linux/services/DataDirectoryBundle.h"
 #include "linux/ui/GtkWindowHost.h"
 #include "storage/HistoryObjectCoding.h"
 #include "support/PageHarness.h"
+#include "support/TestEnvironment.h"
 
 namespace quorvilander {
 namespace {
@@ -113,20 +116,8 @@ TEST_F(BrowserPage, A404ShowsNothingOfItsBodyAndRaisesTheAlert)
 TEST_F(BrowserPage, ARefusedConnectionRaisesTheEventAndTheAlertWithoutWebKitsErrorPage)
 {
     // A port that was free a moment ago: nothing listens there.
-    int port = 0;
-    {
-        GSocket* socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
-        GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-        GSocketAddress* any = g_inet_socket_address_new(loopback, 0);
-        ASSERT_TRUE(g_socket_bind(socket, any, TRUE, nullptr));
-        GSocketAddress* bound = g_socket_get_local_address(socket, nullptr);
-        port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
-        g_object_unref(bound);
-        g_object_unref(any);
-        g_object_unref(loopback);
-        g_socket_close(socket, nullptr);
-        g_object_unref(socket);
-    }
+    const int port = testing::closedLocalPort();
+    ASSERT_NE(port, 0);
     auto page = showFirstPage();
     const std::string before = webkit_web_view_get_uri(page.webView);
     analytics->clear();
@@ -136,10 +127,126 @@ TEST_F(BrowserPage, ARefusedConnectionRaisesTheEventAndTheAlertWithoutWebKitsErr
 
     ASSERT_EQ(analytics->events().size(), 1u);
     EXPECT_EQ(analytics->events()[0].name, "navigation_error");
-    EXPECT_THAT(std::get<std::string>(analytics->events()[0].parameters->at("error")), ::testing::HasSubstr("refused"));
+    // The kind of failure, never the address the user was visiting.
+    EXPECT_EQ(std::get<std::string>(analytics->events()[0].parameters->at("error")),
+              "g-io-error-quark 39: The connection was refused");
     testing::runFor(std::chrono::milliseconds(300));
     EXPECT_EQ(webkit_web_view_get_uri(page.webView), before);
     EXPECT_THAT(bodyText(page), ::testing::HasSubstr("Welcome to Quorvilander"));
+}
+
+TEST_F(BrowserPage, ABlockedPortIsToldWithTheAlert)
+{
+    LocalHttpServer server;
+    server.page("/before", "Before", "<p>Before</p>");
+    auto page = showFirstPage();
+    page.controller->loadAddress(server.url("/before"));
+    ASSERT_TRUE(waitForLoads(page));
+    analytics->clear();
+
+    typeAddress(page, "http://127.0.0.1:9/");
+    ASSERT_TRUE(waitForAlert());
+
+    EXPECT_EQ(alerts()[0], (Alert{"Error", "Quorvilander could not open this web address.", "OK"}));
+    ASSERT_THAT(eventNames(), ElementsAre("go_tapped", "navigation_error"));
+    EXPECT_EQ(std::get<std::string>(analytics->events()[1].parameters->at("error")),
+              "WebKitPolicyError 103: The port is blocked");
+    // The engine shows an empty page in place of the refused one; the field names what is shown,
+    // and the empty page is no visit.
+    testing::runFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(fieldText(page), webkit_web_view_get_uri(page.webView));
+    ASSERT_EQ(settings.historyObjects().size(), 1u);
+    EXPECT_EQ(settings.historyObjects()[0].url, server.url("/before"));
+}
+
+TEST_F(BrowserPage, TheFieldShowsTheShownPageWheneverItIsNotBeingEdited)
+{
+    testing::TempDir files;
+    const auto file = files.path() / "notes.html";
+    std::ofstream(file) << "<title>Notes</title><p>Notes</p>";
+    g_autofree char* fileUri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+    auto page = showFirstPage();
+
+    // A file the user opened is named in the field like any page.
+    typeAddress(page, fileUri);
+    ASSERT_TRUE(waitForLoads(page));
+    EXPECT_EQ(fieldText(page), fileUri);
+
+    // A failed load leaves the page, and the field names it again.
+    typeAddress(page, "http://127.0.0.1:" + std::to_string(testing::closedLocalPort()) + "/");
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(fieldText(page), fileUri);
+
+    // Escape gives up the edit.
+    ASSERT_TRUE(press(page, "<Control>l"));
+    ASSERT_TRUE(page.controller->isEditingAddress());
+    gtk_editable_set_text(GTK_EDITABLE(page.view->urlTextField()), "half typed");
+    ASSERT_TRUE(press(page, "Escape"));
+    EXPECT_FALSE(page.controller->isEditingAddress());
+    EXPECT_EQ(fieldText(page), fileUri);
+}
+
+TEST_F(BrowserPage, TypedTextIsLoadedAsABrowserEncodesItAndLocalAddressesAreNeverSearched)
+{
+    LocalHttpServer server;
+    server.page("/p", "P", "<p>P</p>");
+    LocalHttpServer search(LocalHttpServer::Scheme::https);
+    search.page("/search", "Results", "<p>Results</p>");
+    auto page = showFirstPage();
+    search.trustCertificate(page.webView);
+    page.controller->searchHost = search.hostAndPort();
+
+    typeAddress(page, server.url("/p?q=a b"));
+    ASSERT_TRUE(waitForLoads(page));
+    typeAddress(page, server.url("/p?q=caf\xC3\xA9"));
+    ASSERT_TRUE(waitForLoads(page));
+    // Without a scheme, an address on this machine opens; it does not go to the search.
+    typeAddress(page, server.hostAndPort() + "/p?q=local");
+    ASSERT_TRUE(waitForLoads(page));
+    EXPECT_EQ(webkit_web_view_get_uri(page.webView), server.url("/p?q=local"));
+    // The words searched for are the words typed.
+    typeAddress(page, "c++ tutorial");
+    ASSERT_TRUE(waitForLoads(page));
+
+    EXPECT_THAT(server.requests(), ElementsAre("/p?q=a%20b", "/p?q=caf%C3%A9", "/p?q=local"));
+    EXPECT_THAT(search.requests(), ElementsAre("/search?q=c%2B%2B+tutorial"));
+    EXPECT_THAT(alerts(), IsEmpty());
+}
+
+TEST_F(BrowserPage, TypedTextThatCannotBeAnAddressIsToldAndKeptForCorrection)
+{
+    auto page = showFirstPage();
+    analytics->clear();
+
+    typeAddress(page, "https://exa mple.org/");
+    ASSERT_TRUE(waitForAlert());
+
+    EXPECT_EQ(alerts()[0], (Alert{"Error", "Quorvilander could not open this web address.", "OK"}));
+    EXPECT_EQ(fieldText(page), "https://exa mple.org/");
+    EXPECT_TRUE(page.controller->isEditingAddress());
+    EXPECT_THAT(eventNames(), ElementsAre("go_tapped"));
+}
+
+TEST_F(BrowserPage, APageCannotOpenADataPageInANewWindow)
+{
+    LocalHttpServer server;
+    server.page("/bank", "Real Bank",
+                "<a id=\"open\" target=\"_blank\" href=\"data:text/html,<title>Bank login</title><h1>PHISH</h1>\">OPEN</a>");
+    auto page = showFirstPage();
+    page.controller->loadAddress(server.url("/bank"));
+    ASSERT_TRUE(waitForLoads(page));
+    ASSERT_TRUE(runUntil([&] { return page.controller->currentTitle == "Real Bank"; }));
+
+    testing::evaluate(page.webView, "document.getElementById('open').click(); 1");
+    testing::runFor(std::chrono::milliseconds(1500));
+
+    EXPECT_EQ(webkit_web_view_get_uri(page.webView), server.url("/bank"));
+    EXPECT_STREQ(gtk_window_get_title(window()), "Real Bank");
+    EXPECT_THAT(bodyText(page), ::testing::Not(::testing::HasSubstr("PHISH")));
+    ASSERT_EQ(settings.historyObjects().size(), 1u);
+    EXPECT_EQ(settings.historyObjects()[0].url, server.url("/bank"));
+    ASSERT_TRUE(settings.lastHistoryObject);
+    EXPECT_EQ(settings.lastHistoryObject->url, server.url("/bank"));
 }
 
 TEST_F(BrowserPage, AnUntrustedCertificateRaisesTheAlertWithoutWebKitsErrorPage)

@@ -3,7 +3,11 @@
 
 #include <adwaita.h>
 
+#include <sqlite3.h>
+
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 
 #include "BuildConfig.h"
 #include "browser/FontSizeManager.h"
@@ -26,6 +30,15 @@ namespace {
 
 using namespace std::chrono_literals;
 using linux_host::QuorvilanderApplication;
+
+std::vector<std::string> linesOf(const std::filesystem::path& file)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
 
 class RecordingUrlOpener final : public UrlOpener {
 public:
@@ -77,6 +90,7 @@ protected:
 
 TEST_F(AppLaunch, TheFirstLaunchShowsTheTutorialAndClosingItShowsThePageInTheSameWindow)
 {
+    const auto eventLog = xdg.stateHome() / "quorvilander" / "events.jsonl";
     launch();
     EXPECT_TRUE(consoleHas("App run count is : 1"));
     auto tutorial = std::dynamic_pointer_cast<TutorialViewController>(root());
@@ -89,8 +103,15 @@ TEST_F(AppLaunch, TheFirstLaunchShowsTheTutorialAndClosingItShowsThePageInTheSam
     ASSERT_NE(carousel, nullptr);
     ASSERT_TRUE(testing::runUntil([&] { return gtk_widget_get_width(GTK_WIDGET(carousel)) > 0; }));
     const unsigned last = adw_carousel_get_n_pages(carousel) - 1;
+    // Nothing about the use of the app is written before its privacy words were on screen.
+    adw_carousel_scroll_to(carousel, adw_carousel_get_nth_page(carousel, last - 1), FALSE);
+    ASSERT_TRUE(testing::runUntil([&] { return adw_carousel_get_position(carousel) == last - 1; }));
+    testing::runFor(300ms);
+    EXPECT_FALSE(std::filesystem::exists(eventLog));
     adw_carousel_scroll_to(carousel, adw_carousel_get_nth_page(carousel, last), FALSE);
     ASSERT_TRUE(testing::runUntil([&] { return adw_carousel_get_position(carousel) == last; }));
+    EXPECT_THAT(linesOf(eventLog), ::testing::ElementsAre(::testing::HasSubstr("\"participating_tests\""),
+                                                                     ::testing::HasSubstr("\"started_tutorial\"")));
     GtkWidget* close = nullptr;
     ASSERT_TRUE(testing::runUntil([&] {
         GtkWidget* text = testing::findWithText(content(), "Start Browsing");
@@ -109,6 +130,99 @@ TEST_F(AppLaunch, TheFirstLaunchShowsTheTutorialAndClosingItShowsThePageInTheSam
     EXPECT_EQ(app->appDelegate().supportedInterfaceOrientations(), InterfaceOrientationMask::all)
         << "every orientation while the page is on screen";
 }
+
+TEST_F(AppLaunch, WithUsageDataOffNothingIsWrittenToTheEventLog)
+{
+    store().setBool("SAW_TUTORIAL", true);
+    store().setBool("SEND_USAGE_DATA", false);
+    launch();
+    ASSERT_TRUE(testing::runUntil([&] { return app->webView() && !webkit_web_view_is_loading(app->webView()); }));
+    g_action_group_activate_action(G_ACTION_GROUP(app->gtkApplication()), "quit", nullptr);
+    testing::runFor(300ms);
+    EXPECT_FALSE(std::filesystem::exists(xdg.stateHome() / "quorvilander"));
+}
+
+struct StoreDamage {
+    const char* name;
+    // Leaves a file at the store's place that this version cannot use.
+    void (*arrange)(const std::filesystem::path& file);
+    // Words the notice must hold, given the store's file and the folder it is in.
+    std::vector<std::string> (*expectedWords)(const std::filesystem::path& file);
+};
+
+void PrintTo(const StoreDamage& damage, std::ostream* out) { *out << damage.name; }
+
+class DamagedStoreLaunch : public AppLaunch, public ::testing::WithParamInterface<StoreDamage> {};
+
+TEST_P(DamagedStoreLaunch, StartsAndTellsTheUserOnceWhereTheOldFileIs)
+{
+    const auto file = standardPreferencesPath();
+    std::filesystem::create_directories(file.parent_path());
+    GetParam().arrange(file);
+
+    launch();
+    ASSERT_TRUE(testing::resizeWindowContent(app->window(), 360, 720));
+    GtkWidget* notice = nullptr;
+    ASSERT_TRUE(testing::runUntil([&] {
+        notice = testing::findWidget(content(), [](GtkWidget* widget) {
+            return GTK_IS_LABEL(widget) && std::string(gtk_label_get_text(GTK_LABEL(widget))).starts_with("Your settings");
+        });
+        return notice && gtk_widget_get_mapped(notice);
+    }, 5s));
+    const std::string words = gtk_label_get_text(GTK_LABEL(notice));
+    for (const std::string& expected : GetParam().expectedWords(file))
+        EXPECT_THAT(words, ::testing::HasSubstr(expected));
+    testing::runFor(1s);
+    std::printf("screenshot: %s\n",
+                testing::saveScreenshot(content(), std::string("store-notice-") + GetParam().name).c_str());
+
+    // Once: a screen shown later does not bring it back.
+    auto tutorial = std::dynamic_pointer_cast<TutorialViewController>(root());
+    ASSERT_NE(tutorial, nullptr) << "the app starts as on a first run";
+    tutorial->closeTapped();
+    ASSERT_TRUE(testing::runUntil([&] { return app->webView() != nullptr; }, 5s));
+    int shown = 0;
+    for (GtkWidget* label : testing::findWidgets(content(), [](GtkWidget* widget) {
+             return GTK_IS_LABEL(widget) && std::string(gtk_label_get_text(GTK_LABEL(widget))).starts_with("Your settings");
+         }))
+        shown += gtk_widget_get_mapped(label) ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+}
+
+std::string onlyEntryStartingWith(const std::filesystem::path& folder, const std::string& prefix)
+{
+    std::string found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix) && !name.ends_with("-wal") && !name.ends_with("-shm"))
+            found = entry.path().string();
+    }
+    return found;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedStoreLaunch,
+    ::testing::Values(
+        StoreDamage{"Damaged",
+                    [](const std::filesystem::path& file) { std::ofstream(file) << "not the bytes of a database\n"; },
+                    [](const std::filesystem::path& file) {
+                        const std::string kept = onlyEntryStartingWith(file.parent_path(), "preferences.sqlite3.damaged-");
+                        EXPECT_FALSE(kept.empty()) << "the damaged file was moved aside";
+                        return std::vector<std::string>{"could not be read", "kept at " + kept};
+                    }},
+        StoreDamage{"NewerVersion",
+                    [](const std::filesystem::path& file) {
+                        SqlitePreferencesStore(file).setBool("SAW_TUTORIAL", false);
+                        sqlite3* db = nullptr;
+                        sqlite3_open(file.c_str(), &db);
+                        sqlite3_exec(db, "PRAGMA user_version = 9", nullptr, nullptr, nullptr);
+                        sqlite3_close(db);
+                    },
+                    [](const std::filesystem::path& file) {
+                        return std::vector<std::string>{"newer version", "as they are at " + file.string(),
+                                                        "Changes you make now are lost"};
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppLaunch, TheSecondLaunchOffersToRateTheAppInAToastAboveThePagesBar)
 {

@@ -73,9 +73,10 @@ private:
 };
 
 // The app as a program of its own, on the private bus and an isolated store.
-GSubprocess* startApp(const PrivateSessionBus& bus, const testing::IsolatedXdg&, const std::vector<std::string>& arguments)
+GSubprocess* startApp(const PrivateSessionBus& bus, const testing::IsolatedXdg&, const std::vector<std::string>& arguments,
+                      GSubprocessFlags flags = G_SUBPROCESS_FLAGS_STDOUT_SILENCE)
 {
-    GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDOUT_SILENCE);
+    GSubprocessLauncher* launcher = g_subprocess_launcher_new(flags);
     g_subprocess_launcher_setenv(launcher, "DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), TRUE);
     g_subprocess_launcher_setenv(launcher, "NO_AT_BRIDGE", "1", TRUE);
     g_subprocess_launcher_setenv(launcher, "GTK_A11Y", "none", TRUE);
@@ -137,6 +138,42 @@ TEST(SingleInstance, ASecondLaunchHandsItsAddressToTheRunningWindowAndSigtermEnd
     EXPECT_EQ(decoded->url, server.url("/second"));
     g_object_unref(second);
     g_object_unref(first);
+}
+
+TEST(SingleInstance, AnAddressThatIsNotUtf8IsRefusedWithAConsoleErrorAndNoWindow)
+{
+    testing::requireDisplay();
+    testing::IsolatedXdg xdg;
+    SqlitePreferencesStore(standardPreferencesPath()).setBool("SAW_TUTORIAL", true);
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().empty());
+
+    GSubprocess* app = startApp(bus, xdg, {"http://example.org/\xff\xfe"},
+                                static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE));
+    ASSERT_NE(app, nullptr);
+    struct Output {
+        bool done = false;
+        std::string standardError;
+    } output;
+    g_subprocess_communicate_utf8_async(app, nullptr, nullptr, +[](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* output = static_cast<Output*>(data);
+        char* errors = nullptr;
+        if (g_subprocess_communicate_utf8_finish(G_SUBPROCESS(source), result, nullptr, &errors, nullptr))
+            output->standardError = errors ? errors : "";
+        g_free(errors);
+        output->done = true;
+    }, &output);
+    const bool ended = testing::runUntil([&] { return output.done && exited(app); }, 30s);
+    if (!ended) {
+        g_subprocess_force_exit(app);
+        testing::runUntil([&] { return output.done; }, 10s);
+    }
+    ASSERT_TRUE(ended) << "the app kept running with an address it could not read";
+
+    EXPECT_TRUE(g_subprocess_get_if_exited(app));
+    EXPECT_EQ(g_subprocess_get_exit_status(app), 2);
+    EXPECT_THAT(output.standardError, ::testing::HasSubstr("Quorvilander: the address to open is not valid UTF-8 text"));
+    g_object_unref(app);
 }
 
 }  // namespace

@@ -56,12 +56,7 @@ static_assert(ABExperimentID<LongestId> && !ABExperiment<LongestId>);
 
 class ABTestsFixture : public ::testing::Test {
 protected:
-    ABTestsFixture()
-    {
-        // The user property is not a usage event: the consent does not hold it back.
-        store.setBool("SEND_USAGE_DATA", false);
-        QuorvilanderAnalytics::setClient(analytics);
-    }
+    ABTestsFixture() { QuorvilanderAnalytics::setClient(analytics); }
     ~ABTestsFixture() override { QuorvilanderAnalytics::setClient(nullptr); }
 
     InMemoryPreferencesStore store;
@@ -80,7 +75,7 @@ struct ParticipationCase {
 
 class ParticipatingTests : public ABTestsFixture, public ::testing::WithParamInterface<ParticipationCase> {};
 
-TEST_P(ParticipatingTests, ArePublishedInListOrderWhateverTheConsent)
+TEST_P(ParticipatingTests, ArePublishedInListOrder)
 {
     GetParam().configure();
     EXPECT_THAT(console.lines(), ElementsAre("Compatible experiments: " + GetParam().expected));
@@ -101,6 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
                           "|abcdefghijklmnopqrstuvwxyz01234567|"},
         ParticipationCase{"TheAppsDeclaredExperiments", [] { ABTestManager::shared().configureExperiments(); }, "|"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ABTestsFixture, WithoutUsageConsentNothingIsPublished)
+{
+    store.setBool("SEND_USAGE_DATA", false);
+    ABTests::shared().configure(ExperimentList<ButtonColour>{});
+    EXPECT_THAT(console.lines(), ElementsAre("Compatible experiments: |1|"));
+    EXPECT_TRUE(analytics->userProperties().empty());
+}
 
 TEST_F(ABTestsFixture, MoreThanThirtySixCharactersStopThePublishingNothing)
 {

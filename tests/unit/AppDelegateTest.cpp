@@ -123,9 +123,12 @@ protected:
 
 TEST_F(Launch, FirstLaunchRunsEveryStepInOrderAndDoesNotWaitForTheFetch)
 {
+    // The experiments are held back with every other usage datum until the tutorial's privacy
+    // words have been seen.
     EXPECT_THAT(launch(), ElementsAre("analytics configure", "remote configure", "store APP_OPENED_COUNT_2=1",
-                                      "console Compatible experiments: |", "property participating_tests=|",
-                                      "remote fetch 3600", "console App run count is : 1"));
+                                      "console Compatible experiments: |", "remote fetch 3600",
+                                      "console App run count is : 1"));
+    EXPECT_TRUE(QuorvilanderAnalytics::isHolding());
     ASSERT_EQ(remote->pending.size(), 1u);
     journal->clear();
     remote->pending.front()(RemoteConfigFetchStatus::failure, RemoteConfigError{"offline"});
@@ -144,10 +147,18 @@ TEST_F(Launch, ConsecutiveLaunchesCountUpAndAskForAReviewOnTheSecond)
     EXPECT_EQ(store.integerForKey(AppDelegate::launchCounterKey), 3);
 }
 
-TEST_F(Launch, ExperimentsArePublishedWithoutUsageConsent)
+TEST_F(Launch, OnceTheTutorialWasSeenTheExperimentsArePublishedAtLaunch)
 {
-    store.setBool("SEND_USAGE_DATA", false);
+    store.setBool("SAW_TUTORIAL", true);
     EXPECT_THAT(launch(), ::testing::Contains("property participating_tests=|"));
+    EXPECT_FALSE(QuorvilanderAnalytics::isHolding());
+}
+
+TEST_F(Launch, WithoutUsageConsentNothingIsPublished)
+{
+    store.setBool("SAW_TUTORIAL", true);
+    store.setBool("SEND_USAGE_DATA", false);
+    EXPECT_THAT(launch(), ::testing::Not(::testing::Contains(::testing::StartsWith("property"))));
 }
 
 struct CounterCase {

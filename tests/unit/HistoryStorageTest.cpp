@@ -87,6 +87,23 @@ TEST_F(HistoryStorage, TheStartPageIsNeverRecordedAndDoesNotResetTheDuplicateTes
     EXPECT_EQ(settings.lastHistoryObject, pageA);
 }
 
+TEST_F(HistoryStorage, PageMadeAddressesAreNeverRecordedNorBecomeTheLastPage)
+{
+    visit(pageA);
+    for (const char* url : {"data:text/html,<title>Bank login</title><h1>PHISH</h1>", "DATA:text/plain,x",
+                            "javascript:alert(1)", "blob:https://a.example/6f1c2d3e-0000-4000-8000-000000000000"}) {
+        SCOPED_TRACE(url);
+        visit(HistoryObject{"Bank login", url, 700000020.0});
+        EXPECT_THAT(recordedUrls(), ElementsAre(pageA.url));
+        EXPECT_EQ(settings.lastHistoryObject, pageA);
+    }
+    settings.saveLastPage();
+    EXPECT_EQ(settings.lastPage(), pageA);
+    // An address that only mentions such a scheme is an address like any other.
+    visit(HistoryObject{"Data", "https://a.example/data:x", 700000030.0});
+    EXPECT_THAT(recordedUrls(), ElementsAre(pageA.url, "https://a.example/data:x"));
+}
+
 TEST_F(HistoryStorage, ASeparatorInATitleOrAddressNoLongerLosesTheVisit)
 {
     const HistoryObject tricky{"Read <!iEND!i> here", "https://t.example/?s=<!iEND!i>", 700000050.0};

@@ -106,6 +106,9 @@ TEST(LocalEventLogPath, FollowsTheStateHome)
     EXPECT_EQ(LocalEventLog::standardPath(), xdg.stateHome() / "quorvilander" / "events.jsonl");
     LocalEventLog log;
     log.configure();
+    // Nothing is made before there is something to write.
+    EXPECT_FALSE(std::filesystem::exists(xdg.stateHome() / "quorvilander"));
+    log.logEvent("new_tab", std::nullopt);
     EXPECT_TRUE(std::filesystem::exists(xdg.stateHome() / "quorvilander" / "events.jsonl"));
 }
 

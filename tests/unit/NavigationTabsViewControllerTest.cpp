@@ -129,6 +129,7 @@ public:
     std::vector<Presentation> dismissals;
 
     void showAlert(const std::string&, const std::string&, const std::string&) override {}
+    void showNotice(const std::string&) override {}
 
 protected:
     void showRoot(const std::shared_ptr<ViewController>& controller, const TransitionOptions* transition) override

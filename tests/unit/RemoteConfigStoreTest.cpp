@@ -121,8 +121,54 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"WaitIsOver", {"u", {}, {}, {}, noon}, RemoteConfigFetchPlan::request},
         PlanCase{"RecentValuesNeedNoRequest", {"u", {}, noon - 10s, someValues, noon + 60s},
                  RemoteConfigFetchPlan::useFetchedValues},
-        PlanCase{"OldValuesWait", {"u", {}, noon - 7200s, someValues, noon + 60s}, RemoteConfigFetchPlan::throttled}),
+        PlanCase{"OldValuesWait", {"u", {}, noon - 7200s, someValues, noon + 60s}, RemoteConfigFetchPlan::throttled},
+        PlanCase{"AskedToWaitADay", {"u", {}, {}, {}, noon + 24h}, RemoteConfigFetchPlan::throttled},
+        // Stored by an older version that kept any wait, or the clock went back a long way.
+        PlanCase{"StoredWaitBeyondADayIsIgnored", {"u", {}, {}, {}, noon + 24h + 1s}, RemoteConfigFetchPlan::request}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct DeadlineCase {
+    const char* name;
+    std::int64_t waitSeconds;
+    std::chrono::seconds expected;
+};
+
+class RetryDeadline : public ::testing::TestWithParam<DeadlineCase> {};
+
+TEST_P(RetryDeadline, IsTheWaitCutToZeroToADay)
+{
+    EXPECT_EQ(remoteConfigRetryDeadline(noon, GetParam().waitSeconds), noon + GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, RetryDeadline,
+    ::testing::Values(DeadlineCase{"None", 0, 0s}, DeadlineCase{"AMinute", 60, 60s},
+                      DeadlineCase{"ADay", 86400, 24h}, DeadlineCase{"ADayAndASecond", 86401, 24h},
+                      DeadlineCase{"Largest32Bit", 2147483647, 24h},
+                      DeadlineCase{"Largest64Bit", INT64_MAX, 24h},
+                      DeadlineCase{"InThePast", -300, 0s}, DeadlineCase{"Smallest64Bit", INT64_MIN, 0s}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct MediaTypeCase {
+    std::optional<std::string_view> type;
+    bool accepted;
+};
+
+TEST(RemoteConfigMediaType, AcceptsJsonAndPlainTextOnly)
+{
+    const MediaTypeCase cases[] = {
+        {"application/json", true},  {"APPLICATION/Json", true}, {"application/vnd.example+json", true},
+        {"text/plain", true},        {"text/html", false},       {"application/javascript", false},
+        {"application/+json", false}, {"application/json5", false}, {"application/jsonx", false},
+        {"", false},                 {std::nullopt, false}};
+    for (const auto& [type, accepted] : cases) {
+        SCOPED_TRACE(std::string(type.value_or("(none)")));
+        const auto problem = remoteConfigMediaTypeProblem(type);
+        EXPECT_EQ(!problem.has_value(), accepted) << problem.value_or("");
+    }
+    EXPECT_EQ(remoteConfigMediaTypeProblem("text/html"),
+              "The remote configuration was served as text/html, not as JSON");
+}
 
 class RemoteConfigStoreTest : public ::testing::Test {
 protected:

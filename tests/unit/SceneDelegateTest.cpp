@@ -25,6 +25,13 @@ public:
     std::vector<std::string> opened;
 };
 
+// A store that met a problem when it opened.
+class TroubledStore final : public InMemoryPreferencesStore {
+public:
+    std::optional<PreferencesProblem> problem;
+    std::optional<PreferencesProblem> takeOpeningProblem() override { return std::exchange(problem, std::nullopt); }
+};
+
 class Scene : public ::testing::Test {
 protected:
     void SetUp() override
@@ -50,7 +57,7 @@ protected:
     }
 
     testing::ManualMainQueue queue;
-    InMemoryPreferencesStore store;
+    TroubledStore store;
     SettingsManager settings{store};
     SettingsManager::ScopedShared sharedSettings{settings};
     std::shared_ptr<Journal> journal = std::make_shared<Journal>();
@@ -79,6 +86,62 @@ TEST_F(Scene, UntilTheTutorialWasSeenItIsTheFirstRootAndClosingItShowsThePageInT
     EXPECT_THAT(*journal, ::testing::Not(::testing::Contains("showWindow")));
     EXPECT_FALSE(window.lastTransition.has_value());
 }
+
+TEST_F(Scene, AStoreProblemIsToldOnceOverTheFirstScreen)
+{
+    store.problem = PreferencesProblem{PreferencesProblem::Kind::damaged, "/home/u/.config/quorvilander/preferences.sqlite3",
+                                       "/home/u/.config/quorvilander/preferences.sqlite3.damaged-20261213T071200Z", true};
+    FakeWindow& window = connect();
+    ASSERT_EQ(window.rootViewController(), lastTutorial);
+    ASSERT_EQ(window.notices.size(), 1u);
+    EXPECT_EQ(window.notices[0], describeForUser(PreferencesProblem{
+                                     PreferencesProblem::Kind::damaged, "/home/u/.config/quorvilander/preferences.sqlite3",
+                                     "/home/u/.config/quorvilander/preferences.sqlite3.damaged-20261213T071200Z", true}));
+
+    lastTutorial->closeTapped();
+    EXPECT_EQ(window.rootViewController(), lastPage);
+    EXPECT_EQ(window.notices.size(), 1u) << "told once";
+}
+
+TEST_F(Scene, AStoreThatOpenedCleanlyTellsNothing)
+{
+    store.setBool("SAW_TUTORIAL", true);
+    FakeWindow& window = connect();
+    EXPECT_EQ(window.rootViewController(), lastPage);
+    EXPECT_TRUE(window.notices.empty());
+}
+
+struct ProblemWords {
+    const char* name;
+    PreferencesProblem problem;
+    std::string expected;
+};
+
+void PrintTo(const ProblemWords& words, std::ostream* out) { *out << words.name; }
+
+class StoreProblemWords : public ::testing::TestWithParam<ProblemWords> {};
+
+TEST_P(StoreProblemWords, SayWhatHappenedWhereTheOldFileIsAndWhetherChangesAreSaved)
+{
+    EXPECT_EQ(describeForUser(GetParam().problem), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, StoreProblemWords,
+    ::testing::Values(
+        ProblemWords{"DamagedAndMovedAside", {PreferencesProblem::Kind::damaged, "/c/p.sqlite3", "/c/p.sqlite3.damaged-1", true},
+                     "Your settings and history could not be read, so they start afresh. The damaged file was kept "
+                     "at /c/p.sqlite3.damaged-1."},
+        ProblemWords{"DamagedAndLeftInPlace", {PreferencesProblem::Kind::damaged, "/c/p.sqlite3", "/c/p.sqlite3", false},
+                     "Your settings and history could not be read, so they start afresh. The damaged file was kept "
+                     "at /c/p.sqlite3. Changes you make now are lost when Quorvilander closes."},
+        ProblemWords{"NewerVersion", {PreferencesProblem::Kind::newerVersion, "/c/p.sqlite3", "/c/p.sqlite3", false},
+                     "Your settings and history were saved by a newer version of Quorvilander; this version leaves "
+                     "them as they are at /c/p.sqlite3. Changes you make now are lost when Quorvilander closes."},
+        ProblemWords{"CannotOpen", {PreferencesProblem::Kind::cannotOpen, "/c/p.sqlite3", std::nullopt, false},
+                     "Your settings and history cannot be opened at /c/p.sqlite3. Changes you make now are lost when Quorvilander "
+                     "closes."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Scene, WithoutATutorialScreenNothingIsShownOnTheFirstRun)
 {

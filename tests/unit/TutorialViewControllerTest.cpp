@@ -16,6 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 // Records what the controller shows; `scroll` and `tapClose` act like the user.
 class FakeTutorialView final : public TutorialView {
@@ -327,6 +328,34 @@ TEST_F(Tutorial, ADelegateMayDropTheScreenWhileItIsBeingClosed)
     EXPECT_EQ(delegate->calls, 1);
     EXPECT_TRUE(weak.expired());
     EXPECT_TRUE(sawTutorial());
+}
+
+// A first run: the launch holds usage data back until the privacy words have been on screen.
+TEST_F(Tutorial, OnAFirstRunEventsWaitForThePrivacyPageAndAreSentFromThere)
+{
+    QuorvilanderAnalytics::holdUntilPrivacyNoticeSeen();
+    auto tutorial = loadedTutorial();
+    view->scroll(1 * 360, 360);
+    view->scroll(2 * 360, 360);
+    EXPECT_THAT(client->events(), IsEmpty()) << "sent before the privacy words were on screen";
+
+    view->scroll(3 * 360, 360);
+    EXPECT_THAT(client->eventNames(), ElementsAre("started_tutorial"));
+    view->tapClose();
+    EXPECT_THAT(client->eventNames(), ElementsAre("started_tutorial", "finished_tutorial"));
+}
+
+TEST_F(Tutorial, OnAFirstRunUsageDataTurnedOffBeforeThePrivacyPageDropsWhatWasHeld)
+{
+    QuorvilanderAnalytics::holdUntilPrivacyNoticeSeen();
+    auto tutorial = loadedTutorial();
+    store.setBool("SEND_USAGE_DATA", false);
+    view->scroll(3 * 360, 360);
+    view->tapClose();
+    store.setBool("SEND_USAGE_DATA", true);
+    QuorvilanderAnalytics::logEvent(AnalyticsEvent::newTab);
+
+    EXPECT_THAT(client->eventNames(), ElementsAre("new_tab"));
 }
 
 TEST_F(Tutorial, ShowingItAgainRaisesStartedAgainAndClosingStoresSeenAgain)

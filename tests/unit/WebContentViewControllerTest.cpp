@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         FirstPageCase{"MissingStartPageLeavesTheTabBlank", true, true, false, false, std::nullopt}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(BrowserPage, TypedTextIsResolvedAndTextThatIsNoAddressLoadsNothing)
+TEST_F(BrowserPage, TypedTextIsResolvedEncodedAndTextThatCannotBeAnAddressIsTold)
 {
     auto page = makeShownPage();
     page.controller->searchHost = "127.0.0.1:8080";
@@ -115,11 +115,16 @@ TEST_F(BrowserPage, TypedTextIsResolvedAndTextThatIsNoAddressLoadsNothing)
 
     page.controller->loadAddress("large print");
     page.controller->loadAddress("www.example.org");
+    page.controller->loadAddress("https://example.org/a b?q=caf\xC3\xA9");
+    EXPECT_THAT(window.alerts, IsEmpty());
     page.controller->loadAddress("https://exa mple.org");
 
-    ASSERT_EQ(page.webView->loads.size(), 2u);
+    ASSERT_EQ(page.webView->loads.size(), 3u);
     EXPECT_EQ(page.webView->loads[0].url, "https://127.0.0.1:8080/search?q=large+print");
     EXPECT_EQ(page.webView->loads[1].url, "http://www.example.org");
+    EXPECT_EQ(page.webView->loads[2].url, "https://example.org/a%20b?q=caf%C3%A9");
+    // Text that no encoding makes an address is told.
+    EXPECT_THAT(window.alerts, ElementsAre(FakeWindow::Alert{"Error", "Quorvilander could not open this web address.", "OK"}));
 }
 
 TEST_F(BrowserPage, EveryNavigationActionIsAllowedAndAsksForTheMobileLayout)
@@ -180,14 +185,94 @@ TEST_F(BrowserPage, ACommitShowsTheAddressRestartsTheProgressAndUpdatesForwardTh
     EXPECT_EQ(page.webView->titleObserverCount(), 1u);
 }
 
-TEST_F(BrowserPage, TheAddressFieldStaysEmptyForTheAppsOwnPagesAndForNoAddress)
+TEST_F(BrowserPage, TheAddressFieldIsEmptyOnlyForTheStartPageAndForNoAddress)
 {
     auto page = makeShownPage();
     EXPECT_EQ(page.view->fieldText, "");
 
+    // A file the user opened is shown like any other page.
+    page.webView->commit("file:///etc/hosts");
+    EXPECT_EQ(page.view->fieldText, "file:///etc/hosts");
+    page.webView->commit(startPageUrl);
+    EXPECT_EQ(page.view->fieldText, "");
     page.webView->commit("https://example.org/");
     page.webView->commit(std::nullopt);
     EXPECT_EQ(page.view->fieldText, "");
+}
+
+// The field shows the address of the page shown whenever the user is not editing it.
+struct FieldCase {
+    const char* name;
+    // What happens after the user has typed "https://typed.example/" over the field.
+    std::function<void(WebContentViewController&, testing::FakePageWebView&)> act;
+    bool stillEditing;
+    std::string expectedField;
+};
+
+void PrintTo(const FieldCase& given, std::ostream* out) { *out << given.name; }
+
+class AddressField : public PageTest, public ::testing::WithParamInterface<FieldCase> {};
+
+TEST_P(AddressField, ShowsTheShownPageUnlessTheUserIsEditing)
+{
+    auto page = makeShownPage();
+    page.webView->commit("https://shown.example/");
+    page.controller->textFieldDidBeginEditing();
+    page.view->fieldText = "https://typed.example/";
+
+    GetParam().act(*page.controller, *page.webView);
+
+    EXPECT_EQ(page.controller->isEditingAddress(), GetParam().stillEditing);
+    EXPECT_EQ(page.view->fieldText, GetParam().expectedField);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, AddressField,
+    ::testing::Values(
+        FieldCase{"EscapeGivesTheShownAddressBack", [](auto& page, auto&) { page.escapePressed(); }, false,
+                  "https://shown.example/"},
+        FieldCase{"TappingTheOverlayGivesItBack", [](auto& page, auto&) { page.lockedScreenTapped(); }, false,
+                  "https://shown.example/"},
+        FieldCase{"LeavingTheFieldGivesItBack", [](auto& page, auto&) { page.textFieldDidEndEditing(); }, false,
+                  "https://shown.example/"},
+        FieldCase{"ReturnKeepsTheTypedAddressWhileItLoads", [](auto& page, auto&) { page.textFieldShouldReturn(); },
+                  false, "https://typed.example/"},
+        FieldCase{"AFailedLoadGivesItBack",
+                  [](auto& page, auto& webView) {
+                      page.textFieldShouldReturn();
+                      webView.failProvisionally(NavigationError{"g-io-error-quark", 39, "The connection was refused"});
+                  },
+                  false, "https://shown.example/"},
+        FieldCase{"ALoadThatBreaksOffGivesItBack",
+                  [](auto& page, auto& webView) {
+                      page.textFieldShouldReturn();
+                      webView.failAfterCommit(std::nullopt);
+                  },
+                  false, "https://shown.example/"},
+        FieldCase{"AFailureWhileEditingLeavesTheText",
+                  [](auto&, auto& webView) { webView.failProvisionally(std::nullopt); }, true, "https://typed.example/"},
+        FieldCase{"ACommitWhileEditingLeavesTheText",
+                  [](auto&, auto& webView) { webView.commit("https://redirected.example/"); }, true,
+                  "https://typed.example/"},
+        FieldCase{"TheFieldTakingTheKeyboardBackLeavesTheText",
+                  [](auto& page, auto&) { page.textFieldDidBeginEditing(); }, true, "https://typed.example/"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BrowserPage, TypedTextThatCannotBeAnAddressIsToldAndStaysToBeCorrected)
+{
+    auto page = makeShownPage();
+    page.webView->loads.clear();
+    page.controller->textFieldDidBeginEditing();
+    page.view->fieldText = "https://exa mple.org/";
+    analytics->clear();
+
+    EXPECT_TRUE(page.controller->textFieldShouldReturn());
+
+    EXPECT_THAT(page.webView->loads, IsEmpty());
+    EXPECT_THAT(window.alerts, ElementsAre(FakeWindow::Alert{"Error", "Quorvilander could not open this web address.", "OK"}));
+    EXPECT_TRUE(page.controller->isEditingAddress());
+    EXPECT_EQ(page.view->fieldText, "https://exa mple.org/");
+    EXPECT_THAT(analytics->eventNames(), ElementsAre("go_tapped"));
 }
 
 TEST_F(BrowserPage, ProgressMovesTheBarAppliesTheTextSizeAndTitlesThePageAboveHalfway)
@@ -296,7 +381,7 @@ TEST_F(BrowserPage, FinishingAppliesTheTextSizeAndHidesTheProgressBar)
     EXPECT_TRUE(page.view->progressHidden);
 }
 
-TEST_F(BrowserPage, AFailureBeforeTheCommitIsReportedThenShownAsTheErrorAlert)
+TEST_F(BrowserPage, AFailedLoadIsReportedThenShownAsTheErrorAlert)
 {
     auto page = makeShownPage();
     struct OrderWatcher final : AnalyticsClient {
@@ -313,14 +398,17 @@ TEST_F(BrowserPage, AFailureBeforeTheCommitIsReportedThenShownAsTheErrorAlert)
     watcher->window = &window;
     QuorvilanderAnalytics::setClient(watcher);
 
-    page.webView->failProvisionally(NavigationError{"Could not connect to 127.0.0.1: Connection refused"});
+    page.webView->failProvisionally(NavigationError{"g-io-error-quark", 39, "The connection was refused"});
     page.webView->failProvisionally(std::nullopt);
+    // A load that breaks off after its commit is a failed load too.
+    page.webView->failAfterCommit(NavigationError{"WebKitNetworkError", 302, "The load was cancelled"});
 
     using Seen = std::pair<std::string, std::size_t>;
-    EXPECT_THAT(watcher->seen, ElementsAre(Seen{"navigation_error:Could not connect to 127.0.0.1: Connection refused", 0},
-                                           Seen{"navigation_error:unknown", 1}));
+    EXPECT_THAT(watcher->seen, ElementsAre(Seen{"navigation_error:g-io-error-quark 39: The connection was refused", 0},
+                                           Seen{"navigation_error:unknown", 1},
+                                           Seen{"navigation_error:WebKitNetworkError 302: The load was cancelled", 2}));
     const FakeWindow::Alert expected{"Error", "Quorvilander could not open this web address.", "OK"};
-    EXPECT_THAT(window.alerts, ElementsAre(expected, expected));
+    EXPECT_THAT(window.alerts, ElementsAre(expected, expected, expected));
 }
 
 TEST_F(BrowserPage, TheNavigationButtonsReportAndMoveTheWebView)
@@ -460,7 +548,8 @@ TEST_F(BrowserPage, TappingTheOverlayEndsEditingAndLoadsNothing)
 
     page.controller->lockedScreenTapped();
 
-    EXPECT_THAT(page.view->calls, ElementsAre("endEditing", "lockedScreenToBack"));
+    // The half-typed text gives way to the shown page's address (none for the start page).
+    EXPECT_THAT(page.view->calls, ElementsAre("endEditing", "lockedScreenToBack", "setUrlText:"));
     EXPECT_THAT(page.webView->loads, IsEmpty());
     EXPECT_THAT(analytics->events(), IsEmpty());
     EXPECT_FALSE(page.controller->isEditingAddress());

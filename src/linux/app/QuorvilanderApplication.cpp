@@ -175,8 +175,16 @@ int QuorvilanderApplication::onCommandLine(GApplication*, GApplicationCommandLin
     int argc = 0;
     g_auto(GStrv) argv = g_application_command_line_get_arguments(commandLine, &argc);
     std::optional<std::string> address;
-    if (argc > 1)
+    if (argc > 1) {
+        // Typed text and addresses are UTF-8; other bytes cannot be what the user meant to open.
+        // The launch that gave them is told, and the window is left as it was.
+        if (!g_utf8_validate(argv[1], -1, nullptr)) {
+            g_application_command_line_printerr(commandLine, "%s: the address to open is not valid UTF-8 text\n",
+                                                build::appName);
+            return invalidAddressStatus;
+        }
         address = argv[1];
+    }
     self->present(address);
     return 0;
 }

@@ -28,6 +28,9 @@ class ToastStoreReview;
 class QuorvilanderApplication {
 public:
     enum class Instance { single, separate };
+    // The exit status of a launch whose address is not valid UTF-8 (the window, if any, stays as
+    // it was).
+    static constexpr int invalidAddressStatus = 2;
     // `separate` runs without claiming the app's bus name (tests run many copies side by side).
     explicit QuorvilanderApplication(Instance instance = Instance::single);
     ~QuorvilanderApplication();

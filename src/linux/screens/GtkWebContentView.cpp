@@ -116,7 +116,16 @@ GtkWebContentView::GtkWebContentView(std::weak_ptr<WebContentViewController> con
             page->textFieldDidBeginEditing();
     }), this);
     signals_.connect(focus, "leave", G_CALLBACK(+[](GtkEventControllerFocus*, gpointer data) {
-        if (auto page = static_cast<GtkWebContentView*>(data)->controller_.lock())
+        auto* self = static_cast<GtkWebContentView*>(data);
+        // The window went to the background (another window, an alert over it): the field keeps
+        // the focus within its window, and the user's text with it.
+        GtkWidget* field = GTK_WIDGET(self->urlTextField_);
+        GtkRoot* root = gtk_widget_get_root(field);
+        GtkWidget* focused = root ? gtk_root_get_focus(root) : nullptr;
+        if (GTK_IS_WINDOW(root) && !gtk_window_is_active(GTK_WINDOW(root)) && focused &&
+            (focused == field || gtk_widget_is_ancestor(focused, field)))
+            return;
+        if (auto page = self->controller_.lock())
             page->textFieldDidEndEditing();
     }), this);
     GtkGesture* tap = gtk_gesture_click_new();

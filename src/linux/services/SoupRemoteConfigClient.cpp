@@ -12,31 +12,32 @@ using TimePoint = std::chrono::system_clock::time_point;
 // Not named in libsoup 3.2's status list.
 constexpr guint statusTooManyRequests = 429;
 constexpr gsize readChunkSize = 64 * 1024;
-// A wait longer than this (about 68 years) is not a time the service meant; it is ignored.
-constexpr std::int64_t longestRetryAfterSeconds = INT32_MAX;
 
 bool isLocalHost(const char* host)
 {
     return g_ascii_strcasecmp(host, "127.0.0.1") == 0 || g_ascii_strcasecmp(host, "localhost") == 0;
 }
-
-// Retry-After is either a number of seconds or an HTTP date; anything else sets no wait.
+// Retry-After is either a number of seconds or an HTTP date; anything else sets no wait. The wait
+// is worked out in whole seconds (a number too large for 64 bits counts as the longest wait) and
+// then cut to the longest one, so that no date or number can overflow the time arithmetic.
 std::optional<TimePoint> retryAfterDeadline(const char* header, TimePoint now)
 {
     if (!header)
         return std::nullopt;
     const std::string_view text(header);
-    std::int64_t seconds = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (end == text.data() + text.size() && !text.empty()) {
-        if (error != std::errc() || seconds < 0 || seconds > longestRetryAfterSeconds)
-            return std::nullopt;
-        return now + std::chrono::seconds(seconds);
+    if (!text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos) {
+        std::int64_t seconds = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+        if (error == std::errc::result_out_of_range)
+            seconds = INT64_MAX;
+        return remoteConfigRetryDeadline(now, seconds);
     }
     g_autoptr(GDateTime) date = soup_date_time_new_from_http_string(header);
     if (!date)
         return std::nullopt;
-    return TimePoint(std::chrono::seconds(g_date_time_to_unix(date)));
+    // Both counts are seconds since 1970 within years 1 ... 9999, far from the 64-bit limits.
+    const std::int64_t nowSeconds = std::chrono::floor<std::chrono::seconds>(now.time_since_epoch()).count();
+    return remoteConfigRetryDeadline(now, g_date_time_to_unix(date) - nowSeconds);
 }
 
 std::optional<RemoteConfigError> asError(std::optional<std::string> description)
@@ -239,6 +240,11 @@ void SoupRemoteConfigClient::answer(Request* request, GInputStream* body)
         if (reason && *reason)
             description += std::string(" ") + reason;
         finish(request, RemoteConfigFetchStatus::failure, std::move(description));
+        return;
+    }
+    const char* mediaType = soup_message_headers_get_content_type(headers, nullptr);
+    if (auto problem = remoteConfigMediaTypeProblem(mediaType ? std::optional<std::string_view>(mediaType) : std::nullopt)) {
+        finish(request, RemoteConfigFetchStatus::failure, std::move(problem));
         return;
     }
     request->body = GObjectPtr<GInputStream>::retain(body);

@@ -347,6 +347,29 @@ void GtkWindowHost::showAlert(const std::string& title, const std::string& messa
     gtk_window_present(GTK_WINDOW(dialog));
 }
 
+void GtkWindowHost::showNotice(const std::string& message)
+{
+    if (destroyed_)
+        return;
+    // A toast title is one line; a label of its own wraps the whole message.
+    AdwToast* toast = adw_toast_new("");
+    GtkWidget* label = gtk_label_new(message.c_str());
+    gtk_label_set_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    // A toast is as wide as its title asks; a narrow request keeps it within a phone's width.
+    gtk_label_set_width_chars(GTK_LABEL(label), 20);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), 30);
+    // The toast's round ends would cut into the first and last lines.
+    gtk_widget_set_margin_top(label, 12);
+    gtk_widget_set_margin_bottom(label, 12);
+    gtk_widget_set_margin_start(label, 12);
+    adw_toast_set_custom_title(toast, label);
+    adw_toast_set_timeout(toast, 0);
+    adw_toast_set_priority(toast, ADW_TOAST_PRIORITY_HIGH);
+    adw_toast_overlay_add_toast(toastOverlay_, toast);
+}
+
 void GtkWindowHost::showToast(const std::string& title, const std::optional<std::string>& buttonLabel,
                               std::function<void()> action, unsigned timeoutSeconds)
 {

@@ -32,6 +32,8 @@ public:
     GtkWindow* gtkWindow() const { return GTK_WINDOW(window_.get()); }
 
     void showAlert(const std::string& title, const std::string& message, const std::string& buttonTitle) override;
+    // A toast that stays until it is dismissed; the message wraps over several lines.
+    void showNotice(const std::string& message) override;
     // A toast at the bottom of the window, above the bottom bar of the screen on top; with a button
     // label, the button runs the action.
     void showToast(const std::string& title, const std::optional<std::string>& buttonLabel = std::nullopt,

@@ -1,6 +1,9 @@
 #include "linux/webkit/WebKitPageWebView.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace quorvilander::linux_host {
 
@@ -22,6 +25,62 @@ std::string mobileUserAgent(const std::string& userAgent)
 bool isHttpAddress(std::string_view uri)
 {
     return uri.starts_with("http://") || uri.starts_with("https://");
+}
+
+// The scheme of an address in lower case, or nothing when it has none.
+std::optional<std::string> schemeOf(const char* uri)
+{
+    if (!uri)
+        return std::nullopt;
+    g_autofree char* scheme = g_uri_parse_scheme(uri);
+    if (!scheme)
+        return std::nullopt;
+    g_autofree char* lower = g_ascii_strdown(scheme, -1);
+    return std::string(lower);
+}
+
+// Fixed words for the ways a load fails; the engine's own message names the host or the address.
+std::string describe(const GError* error)
+{
+    struct Known {
+        GQuark domain;
+        int code;
+        const char* description;
+    };
+    const Known known[] = {
+        {WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FAILED, "The load failed"},
+        {WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_TRANSPORT, "The connection failed"},
+        {WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL, "The address's scheme is not supported"},
+        {WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED, "The load was cancelled"},
+        {WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST, "The file does not exist"},
+        {WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FAILED, "The load was refused"},
+        {WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_MIME_TYPE, "The content cannot be shown"},
+        {WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI, "The address cannot be shown"},
+        {WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE, "The response was not shown"},
+        {WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT, "The port is blocked"},
+        {G_IO_ERROR, G_IO_ERROR_TIMED_OUT, WebKitPageWebView::timeoutDescription},
+        {G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED, "The connection was refused"},
+        {G_IO_ERROR, G_IO_ERROR_HOST_UNREACHABLE, "The host cannot be reached"},
+        {G_IO_ERROR, G_IO_ERROR_NETWORK_UNREACHABLE, "The network cannot be reached"},
+        {G_IO_ERROR, G_IO_ERROR_CONNECTION_CLOSED, "The connection was closed"},
+        {G_IO_ERROR, G_IO_ERROR_BROKEN_PIPE, "The connection was closed"},
+        {G_IO_ERROR, G_IO_ERROR_PROXY_FAILED, "The proxy failed"},
+        {G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, "The host name was not found"},
+        {G_RESOLVER_ERROR, G_RESOLVER_ERROR_TEMPORARY_FAILURE, "The host name could not be looked up"},
+    };
+    for (const Known& entry : known) {
+        if (error->domain == entry.domain && error->code == entry.code)
+            return entry.description;
+    }
+    if (error->domain == G_TLS_ERROR)
+        return "The secure connection failed";
+    return "Another failure";
+}
+
+NavigationError navigationError(const GError* error)
+{
+    const char* domain = g_quark_to_string(error->domain);
+    return NavigationError{domain ? domain : "", error->code, describe(error)};
 }
 
 struct TitleQuery {
@@ -206,11 +265,27 @@ bool WebKitPageWebView::decideNavigation(WebKitNavigationPolicyDecision* decisio
     return true;
 }
 
+bool WebKitPageWebView::mayOpenHere(const char* target) const
+{
+    const auto scheme = schemeOf(target);
+    if (!scheme)
+        return false;
+    if (*scheme == "http" || *scheme == "https")
+        return true;
+    return *scheme == "file" && schemeOf(webkit_web_view_get_uri(webView())) == "file";
+}
+
 bool WebKitPageWebView::openNewWindowRequestHere(WebKitURIRequest* request)
 {
     auto delegate = delegate_.lock();
     const char* uri = webkit_uri_request_get_uri(request);
     if (!delegate || !uri || !*uri || std::string_view(uri) == "about:blank")
+        return false;
+    // Loading the request here makes it the browser's own load, which the engine lets go anywhere.
+    // The page asked for it, so it keeps the rules of a page's navigation: a page opens web
+    // addresses (and a file page files); a page-made address (data:, javascript:, blob:) or another
+    // scheme is refused, loading nothing.
+    if (!mayOpenHere(uri))
         return false;
     WebpagePreferences preferences;
     if (delegate->decidePolicyForNavigationAction({uri, true}, preferences) == NavigationActionPolicy::cancel)
@@ -261,10 +336,13 @@ void WebKitPageWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpo
     auto* self = static_cast<WebKitPageWebView*>(data);
     auto delegate = self->delegate_.lock();
     switch (event) {
-    case WEBKIT_LOAD_STARTED:
+    case WEBKIT_LOAD_STARTED: {
         self->provisional_ = true;
         self->loadFailed_ = false;
+        const char* uri = webkit_web_view_get_uri(self->webView());
+        self->startedUri_ = uri ? uri : "";
         break;
+    }
     case WEBKIT_LOAD_REDIRECTED:
         break;
     case WEBKIT_LOAD_COMMITTED:
@@ -272,6 +350,12 @@ void WebKitPageWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpo
         self->provisional_ = false;
         self->titleKnown_ = false;
         ++self->commitCount_;
+        if (auto error = self->replacedByEmptyPage()) {
+            self->loadFailed_ = true;
+            if (delegate)
+                delegate->didFailProvisionalNavigation(*error);
+            break;
+        }
         if (delegate)
             delegate->didCommitNavigation();
         break;
@@ -279,11 +363,27 @@ void WebKitPageWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpo
         // After a failure the engine still reports the end of the load; the page hears nothing.
         if (!self->loadFailed_ && delegate)
             delegate->didFinishNavigation();
-        if (!self->titleKnown_ && !self->provisional_ && self->commitCount_ > 0)
+        if (!self->titleKnown_ && !self->provisional_ && !self->loadFailed_ && self->commitCount_ > 0)
             self->askPageForTitle();
         self->provisional_ = false;
         break;
     }
+}
+
+// The engine does not fail a load to an address it refuses outright (a blocked port): it shows an
+// empty page in its place, with no error. A load that commits "about:blank" though it was started
+// for another address is such a refusal.
+std::optional<NavigationError> WebKitPageWebView::replacedByEmptyPage() const
+{
+    const char* committed = webkit_web_view_get_uri(webView());
+    if (!committed || std::string_view(committed) != "about:blank" || startedUri_.empty() ||
+        schemeOf(startedUri_.c_str()) == "about")
+        return std::nullopt;
+    g_autoptr(GUri) started = g_uri_parse(startedUri_.c_str(), G_URI_FLAGS_NONE, nullptr);
+    const bool portGiven = started && g_uri_get_port(started) > 0;
+    const int code = portGiven ? WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT : WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI;
+    GError error{WEBKIT_POLICY_ERROR, code, nullptr};
+    return navigationError(&error);
 }
 
 gboolean WebKitPageWebView::onLoadFailed(WebKitWebView*, WebKitLoadEvent event, char*, GError* error, gpointer data)
@@ -295,9 +395,16 @@ gboolean WebKitPageWebView::onLoadFailed(WebKitWebView*, WebKitLoadEvent event, 
     self->provisional_ = false;
     const bool timedOut = std::exchange(self->timedOut_, false);
     const bool replaced = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) && !timedOut;
-    if (wasProvisional && !replaced) {
-        if (auto delegate = self->delegate_.lock())
-            delegate->didFailProvisionalNavigation(NavigationError{timedOut ? timeoutDescription : error->message});
+    auto delegate = self->delegate_.lock();
+    if (!replaced && delegate) {
+        // The engine answers a time-out with a cancelled load; it is reported as what it was.
+        const NavigationError reported = timedOut ? NavigationError{g_quark_to_string(G_IO_ERROR), G_IO_ERROR_TIMED_OUT,
+                                                                    timeoutDescription}
+                                                  : navigationError(error);
+        if (wasProvisional)
+            delegate->didFailProvisionalNavigation(reported);
+        else
+            delegate->didFailNavigation(reported);
     }
     // Handled: the engine shows no error page of its own.
     return TRUE;

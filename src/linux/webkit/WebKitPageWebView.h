@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "linux/services/GObjectPtr.h"
@@ -23,7 +25,14 @@ namespace quorvilander::linux_host {
 // - WebKit's own error pages never show: every failure is answered here.
 // - A load replaced by another one (WebKit cancels it) is no failure.
 // - A request for a new window (a link with a target, a script opening a window) that the
-//   delegate allows loads in this view; one without an address is dropped.
+//   delegate allows loads in this view when a page could open its address itself: http and
+//   https, and file from a file page. Any other (data:, javascript:, blob:, about:, other schemes)
+//   and one without an address are dropped: nothing loads.
+// - A failed load is reported with the error's domain, code and fixed words for the code, never
+//   the engine's message (which names the host); a failure after the commit is reported too.
+// - An address the engine refuses outright (a blocked port) is not failed by the engine: it
+//   commits an empty page (about:blank) in its place. That commit is reported as a provisional
+//   failure, and the empty page is neither committed nor finished for the page.
 // - The mobile content mode is a mobile user agent (WebKitGTK has no content modes).
 // - WebKitGTK reports the title shortly after the load finished. `title()` is empty from the
 //   start of a load until the engine has reported the new page's title; for a page whose title
@@ -68,12 +77,16 @@ private:
     bool decideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow);
     // Asks the delegate about a request for a new window; allowed, the request loads here.
     bool openNewWindowRequestHere(WebKitURIRequest* request);
+    // Whether the page shown may open the address in a navigation of its own.
+    bool mayOpenHere(const char* target) const;
     void decideResponse(WebKitResponsePolicyDecision* decision);
     void applyContentMode(ContentMode mode);
     void startTimeout(std::chrono::milliseconds timeout);
     void loadTimedOut();
     void cancelTimeout();
     void askPageForTitle();
+    // The refusal the engine showed as an empty page in place of the started load, if it did.
+    std::optional<NavigationError> replacedByEmptyPage() const;
 
     WebKitView base_;
     std::weak_ptr<WebViewNavigationDelegate> delegate_;
@@ -86,6 +99,8 @@ private:
     // Between the start of a load and its commit or failure.
     bool provisional_ = false;
     bool loadFailed_ = false;
+    // The address the current load was started for.
+    std::string startedUri_;
     bool titleKnown_ = false;
     // Counts commits, so that a late answer about an earlier page changes nothing.
     std::uint64_t commitCount_ = 0;

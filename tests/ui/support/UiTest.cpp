@@ -308,4 +308,22 @@ void LocalHttpServer::handle(SoupServer*, SoupServerMessage* message, const char
                                      response.body.data(), response.body.size());
 }
 
+int closedLocalPort()
+{
+    GSocket* socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
+    GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+    GSocketAddress* any = g_inet_socket_address_new(loopback, 0);
+    int port = 0;
+    if (g_socket_bind(socket, any, TRUE, nullptr)) {
+        GSocketAddress* bound = g_socket_get_local_address(socket, nullptr);
+        port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+        g_object_unref(bound);
+    }
+    g_object_unref(any);
+    g_object_unref(loopback);
+    g_socket_close(socket, nullptr);
+    g_object_unref(socket);
+    return port;
+}
+
 }  // namespace quorvilander::testing

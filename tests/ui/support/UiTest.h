@@ -72,6 +72,9 @@ GtkWidget* findWithText(GtkWidget* root, const std::string& text);
 // The toplevel windows of the type (e.g. ADW_TYPE_MESSAGE_DIALOG) that are shown.
 std::vector<GtkWindow*> visibleToplevels(GType type);
 
+// A port on 127.0.0.1 on which nothing listens (something did a moment ago).
+int closedLocalPort();
+
 // An HTTP server on 127.0.0.1 (ephemeral port) inside the test process, served by the main loop.
 // With `Scheme::https` it speaks TLS with the self-signed certificate of the test data; a web view
 // accepts it once `trustCertificate` has been called for it.
