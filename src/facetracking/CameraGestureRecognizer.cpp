@@ -64,9 +64,14 @@ void CameraGestureRecognizer::releaseCamera()
         camera_.orientation->stop();
 }
 
+bool CameraGestureRecognizer::hasCamera() const
+{
+    return camera_.source && camera_.detector && camera_.source->hasDevice();
+}
+
 void CameraGestureRecognizer::startCapture()
 {
-    if (!camera_.source || !camera_.detector || !camera_.source->hasDevice() || isCaptureRunning_)
+    if (!hasCamera() || isCaptureRunning_)
         return;
     const std::uint64_t generation = ++captureGeneration_;
     isCaptureRunning_ = true;
@@ -84,6 +89,8 @@ void CameraGestureRecognizer::startCapture()
                 if (recognizer.isCaptureRunning_ && recognizer.captureGeneration_ == generation) {
                     recognizer.isCaptureRunning_ = false;
                     recognizer.releaseCamera();
+                    if (auto target = recognizer.delegate.lock())
+                        target->lostCamera();
                 }
             });
         });

@@ -51,7 +51,8 @@ public:
     CameraGestureRecognizer& operator=(const CameraGestureRecognizer&) = delete;
 
     // Starts frame delivery; does nothing without a camera or while capture is running. A camera
-    // that turns out not to open stops the capture again, on the main loop, without a report.
+    // that turns out not to open, or stops delivering, stops the capture again on the main loop
+    // and the delegate is told (`lostCamera`).
     void startCapture();
     // Stops frame delivery; does nothing unless capture is running. Face state is kept.
     void stopCapture();
@@ -59,6 +60,8 @@ public:
     // The face rectangles of one frame, in the detector's order.
     void handleFeatures(const std::vector<FaceRect>& features);
 
+    // Whether there is a camera to watch with: a source with a device and a detector.
+    bool hasCamera() const;
     bool isCaptureRunning() const { return isCaptureRunning_; }
     // A face was present in the last handled frame.
     bool isTrackingFace() const { return isTrackingFace_; }

@@ -64,6 +64,8 @@ QuorvilanderApplication::QuorvilanderApplication(Instance instance)
     static const GOptionEntry options[] = {
         {"screenshot", 0, 0, G_OPTION_ARG_FILENAME, nullptr,
          "Save a PNG of the window once the first page is drawn, then quit", "FILE"},
+        {"camera", 0, 0, G_OPTION_ARG_FILENAME, nullptr,
+         "Use a video file or an image as the camera for face tracking (played at its own rate, looped)", "PATH"},
         {"exit-after-load", 0, 0, G_OPTION_ARG_NONE, nullptr,
          "Quit once the first page has loaded and been drawn (for start-up measurements)", nullptr},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
@@ -160,12 +162,16 @@ void QuorvilanderApplication::onQuitAction(GSimpleAction*, GVariant*, gpointer s
 int QuorvilanderApplication::onCommandLine(GApplication*, GApplicationCommandLine* commandLine, gpointer data)
 {
     auto* self = static_cast<QuorvilanderApplication*>(data);
-    // The measuring options only apply to the launch that starts the app.
+    // The measuring and camera options only apply to the launch that starts the app.
     if (!g_application_command_line_get_is_remote(commandLine)) {
         GVariantDict* options = g_application_command_line_get_options_dict(commandLine);
         const char* screenshot = nullptr;
         if (g_variant_dict_lookup(options, "screenshot", "^&ay", &screenshot) && screenshot && *screenshot)
             self->screenshotPath_ = screenshot;
+        // The camera is chosen before the first page starts face tracking, and for the whole run.
+        const char* camera = nullptr;
+        if (g_variant_dict_lookup(options, "camera", "^&ay", &camera) && camera)
+            useCameraFile(camera);
         gboolean exitAfterLoad = FALSE;
         if (g_variant_dict_lookup(options, "exit-after-load", "b", &exitAfterLoad))
             self->exitAfterLoad_ = exitAfterLoad;
