@@ -14,6 +14,7 @@
 
 #include "browser/FontSizeManager.h"
 #include "browser/WebContentViewController.h"
+#include "facetracking/CameraGestureRecognizer.h"
 #include "facetracking/FaceDistance.h"
 #include "linux/app/QuorvilanderApplication.h"
 #include "linux/camera/OpenCvFaceDetector.h"
@@ -312,6 +313,41 @@ TEST_F(FaceTrackingWithFileCamera, ThePageTextFollowsTheFaceInTheVideoAndNearOrF
         EXPECT_EQ(disagreements, 0);
         // And the page never showed a size the band table does not give.
         EXPECT_THAT(seenOffsets(), ::testing::Each(::testing::AnyOf(-8, -5, 0, 8, 12, 15)));
+    });
+}
+
+TEST_F(FaceTrackingWithFileCamera, TheCameraRestsWhileTheWindowIsHidden)
+{
+    testing::RecordingConsole console;
+    const auto video = files.path() / "face.avi";
+    writeFaceVideo(video);
+    auto linesStartingWith = [&](const std::string& start) {
+        auto lines = console.lines();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(start); });
+    };
+    auto measurements = [&] { return linesStartingWith("RawValue: "); };
+
+    runApp({"--camera=" + video.string()}, [&] {
+        CameraGestureRecognizer& recognizer = CameraGestureRecognizer::shared();
+        ASSERT_TRUE(testing::runUntil([&] { return measurements() > 0; }, 30s)) << "no face was measured";
+        EXPECT_FALSE(recognizer.isCameraHeld());
+
+        const auto resumedBefore = linesStartingWith("Camera resumed");
+        gtk_widget_set_visible(GTK_WIDGET(app.window()), FALSE);
+        EXPECT_TRUE(recognizer.isCameraHeld());
+        EXPECT_EQ(linesStartingWith("Camera paused while the app cannot be seen"), 1);
+        EXPECT_TRUE(recognizer.isCaptureRunning()) << "the page's capture stands, only the camera rests";
+        // What was analysed before the hold may still reach the main loop; after that, nothing.
+        testing::runFor(500ms);
+        const auto measuredWhileShown = measurements();
+        testing::runFor(2s);
+        EXPECT_EQ(measurements(), measuredWhileShown);
+
+        gtk_widget_set_visible(GTK_WIDGET(app.window()), TRUE);
+        EXPECT_TRUE(testing::runUntil([&] { return !recognizer.isCameraHeld(); }));
+        EXPECT_EQ(linesStartingWith("Camera resumed"), resumedBefore + 1);
+        EXPECT_TRUE(testing::runUntil([&] { return measurements() > measuredWhileShown; }, 30s))
+            << "the camera did not come back with the window";
     });
 }
 

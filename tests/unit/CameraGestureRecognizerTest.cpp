@@ -323,6 +323,47 @@ TEST_F(CapturingRecognizer, StopsWhenTheCameraFailsAndSaysSo)
     EXPECT_TRUE(capturing.isCaptureRunning());
 }
 
+TEST_F(CapturingRecognizer, AHoldReleasesTheCameraAndItsEndOpensItAgain)
+{
+    capturing.startCapture();
+    source->deliver();
+    mainQueue.drain();
+
+    capturing.holdCamera(true);
+    EXPECT_TRUE(capturing.isCaptureRunning()) << "the page's capture still stands";
+    EXPECT_FALSE(source->isRunning());
+    EXPECT_FALSE(sensor->running);
+    capturing.holdCamera(true);
+    EXPECT_EQ(source->stopCount(), 1);
+
+    delegate->calls.clear();
+    capturing.holdCamera(false);
+    EXPECT_EQ(source->startCount(), 2);
+    EXPECT_TRUE(source->isRunning());
+    EXPECT_TRUE(sensor->running);
+    // The face was kept: seeing it again is no new face.
+    source->deliver();
+    mainQueue.drain();
+    EXPECT_THAT(delegate->calls, IsEmpty());
+}
+
+TEST_F(CapturingRecognizer, CaptureStartedOrStoppedDuringAHoldWaitsForItsEnd)
+{
+    capturing.holdCamera(true);
+    capturing.startCapture();
+    EXPECT_TRUE(capturing.isCaptureRunning());
+    EXPECT_EQ(source->startCount(), 0);
+    capturing.holdCamera(false);
+    EXPECT_EQ(source->startCount(), 1);
+
+    capturing.holdCamera(true);
+    capturing.stopCapture();
+    EXPECT_EQ(source->stopCount(), 1);
+    capturing.holdCamera(false);
+    EXPECT_EQ(source->startCount(), 1);
+    EXPECT_FALSE(source->isRunning());
+}
+
 TEST_F(CapturingRecognizer, IgnoresTheFailureOfAnEarlierCapture)
 {
     capturing.startCapture();

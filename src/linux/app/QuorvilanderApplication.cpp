@@ -73,6 +73,11 @@ QuorvilanderApplication::QuorvilanderApplication(Instance instance)
     signals_.connect(application_.get(), "startup", G_CALLBACK(onStartup), this);
     signals_.connect(application_.get(), "shutdown", G_CALLBACK(onShutdown), this);
     signals_.connect(application_.get(), "command-line", G_CALLBACK(onCommandLine), this);
+    // The session tells a registered application when the screen saver (and with it the lock
+    // screen) comes on. Test instances stay out of the session.
+    if (instance == Instance::single)
+        g_object_set(application_.get(), "register-session", TRUE, nullptr);
+    signals_.connect(application_.get(), "notify::screensaver-active", G_CALLBACK(onVisibilityChanged), this);
 }
 
 QuorvilanderApplication::~QuorvilanderApplication()
@@ -205,6 +210,13 @@ void QuorvilanderApplication::connectScene()
         static_cast<QuorvilanderApplication*>(self)->terminate();
         return FALSE;
     }), this);
+    signals_.connect(host->gtkWindow(), "notify::visible", G_CALLBACK(onVisibilityChanged), this);
+    signals_.connect(host->gtkWindow(), "map", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+        onVisibilityChanged(nullptr, nullptr, self);
+    }), this);
+    signals_.connect(host->gtkWindow(), "unmap", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+        onVisibilityChanged(nullptr, nullptr, self);
+    }), this);
     sceneDelegate_->sceneWillConnect(std::move(host));
     storeReview_->attach(windowHost_);
     if (screenshotPath_ || exitAfterLoad_)
@@ -252,6 +264,31 @@ void QuorvilanderApplication::quitWhenFirstPageDrawn(bool screenshot)
         afterNextPaint(window, {}, std::move(finish));
     }), new Waiting{window, std::move(finish)}, +[](gpointer data, GClosure*) { delete static_cast<Waiting*>(data); },
                           G_CONNECT_DEFAULT);
+}
+
+void QuorvilanderApplication::onVisibilityChanged(GObject*, GParamSpec*, gpointer data)
+{
+    static_cast<QuorvilanderApplication*>(data)->updateCameraHold();
+}
+
+void QuorvilanderApplication::updateCameraHold()
+{
+    GtkWindow* window = this->window();
+    // The surface exists from the window's first mapping; its state tells a minimised window.
+    if (window && gtk_widget_get_realized(GTK_WIDGET(window))) {
+        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+        if (surface && surface != watchedSurface_) {
+            watchedSurface_ = surface;
+            signals_.connect(surface, "notify::state", G_CALLBACK(onVisibilityChanged), this);
+        }
+    }
+    bool minimised = false;
+    if (watchedSurface_ && GDK_IS_TOPLEVEL(watchedSurface_))
+        minimised = gdk_toplevel_get_state(GDK_TOPLEVEL(watchedSurface_)) & GDK_TOPLEVEL_STATE_MINIMIZED;
+    gboolean screenSaverOn = FALSE;
+    g_object_get(application_.get(), "screensaver-active", &screenSaverOn, nullptr);
+    const bool seen = window && gtk_widget_get_mapped(GTK_WIDGET(window)) && !minimised && !screenSaverOn;
+    CameraGestureRecognizer::holdSharedCamera(!seen);
 }
 
 void QuorvilanderApplication::terminate()
