@@ -57,7 +57,7 @@ std::filesystem::path writeCameraVideo(const std::string& name, int fourcc)
 
 // Runs the file camera with the app's detector on each newest frame for a few seconds of wall
 // time and reports the process's CPU time over that time.
-void capturePath(benchmark::State& state, const std::string& name, int fourcc)
+void capturePath(benchmark::State& state, const std::string& name, int fourcc, bool detect)
 {
     QuietConsole quiet;
     setConsole(&quiet);
@@ -75,7 +75,8 @@ void capturePath(benchmark::State& state, const std::string& name, int fourcc)
     for (auto _ : state) {
         camera.start(
             [&](const VideoFrame& frame) {
-                benchmark::DoNotOptimize(detector.featuresInImage(frame, ImageOrientation::up));
+                if (detect)
+                    benchmark::DoNotOptimize(detector.featuresInImage(frame, ImageOrientation::up));
                 ++analysed;
                 lastSequence = frame.sequence;
             },
@@ -104,7 +105,14 @@ void detectOnOneThread()
 }
 
 BENCHMARK_CAPTURE(capturePath, mjpeg_1280x720_30fps, "quorvilander-camera-bench.avi",
-                  cv::VideoWriter::fourcc('M', 'J', 'P', 'G'))
+                  cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), true)
+    ->Setup([](const benchmark::State&) { detectOnOneThread(); })
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+// The share of reading and decoding alone, without the detector.
+BENCHMARK_CAPTURE(capturePath, mjpeg_1280x720_30fps_decode_only, "quorvilander-camera-bench.avi",
+                  cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), false)
     ->Setup([](const benchmark::State&) { detectOnOneThread(); })
     ->Iterations(1)
     ->UseManualTime()
