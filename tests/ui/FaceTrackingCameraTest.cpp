@@ -363,6 +363,8 @@ TEST_F(FaceTrackingWithFileCamera, ACameraFileThatCannotBeOpenedLeavesTheAppRunn
         EXPECT_EQ(buttonImage(), "faceRecognitionOFF");
         openFaceTrackingPanel();
         EXPECT_EQ(panelStatus(), "No camera found");
+        // The engine draws the loaded page a moment later; the picture is for the eye only.
+        testing::runFor(1500ms);
         testing::waitForPaint(GTK_WIDGET(app.window()));
         testing::saveScreenshot(GTK_WIDGET(app.window()), "page-face-tracking-no-camera");
     });
