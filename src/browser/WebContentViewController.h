@@ -151,6 +151,7 @@ public:
     void foundFace() override;
     void lostFace() override;
     void gotValue(int value) override;
+    void lostCamera() override;
 
 private:
     std::shared_ptr<WebContentViewController> sharedSelf();

@@ -96,6 +96,9 @@ void WebContentViewController::startFaceTracking()
         cameraGestureRecognizer.startCapture();
         cameraGestureRecognizer.delegate = std::weak_ptr<CameraGestureRecognizerDelegate>(sharedSelf());
         setFontOptionsButtonImage(recognitionOFFImage);
+        // Face tracking stored as on does nothing without a camera; the panel says why.
+        view_->faceTrackingView().showStatus(cameraGestureRecognizer.hasCamera() ? FaceTrackingStatus::noFace
+                                                                                : FaceTrackingStatus::noCamera);
     } else {
         setFontOptionsButtonImage(fontOptionsDefaultImage);
     }
@@ -130,12 +133,21 @@ void WebContentViewController::foundFace()
 {
     consolePrint("Found face!");
     setFontOptionsButtonImage(recognitionONImage);
+    view_->faceTrackingView().showStatus(FaceTrackingStatus::faceInView);
 }
 
 void WebContentViewController::lostFace()
 {
     consolePrint("Lost Face!");
     setFontOptionsButtonImage(recognitionOFFImage);
+    view_->faceTrackingView().showStatus(FaceTrackingStatus::noFace);
+}
+
+void WebContentViewController::lostCamera()
+{
+    consolePrint("Lost camera!");
+    setFontOptionsButtonImage(recognitionOFFImage);
+    view_->faceTrackingView().showStatus(FaceTrackingStatus::noCamera);
 }
 
 void WebContentViewController::gotValue(int value)

@@ -20,6 +20,8 @@ std::function<CameraGestureRecognizer::Camera()>& sharedCameraFactory()
 }
 
 std::atomic<CameraGestureRecognizer*> builtShared{nullptr};
+// The host's hold for the shared recognizer, kept for when it is built. Main loop.
+bool sharedCameraHeld = false;
 
 }  // namespace
 
@@ -27,9 +29,22 @@ CameraGestureRecognizer& CameraGestureRecognizer::shared()
 {
     if (CameraGestureRecognizer* instance = SharedReplacement<CameraGestureRecognizer>::current())
         return *instance;
-    static CameraGestureRecognizer instance(sharedCameraFactory() ? sharedCameraFactory()() : Camera{});
-    builtShared.store(&instance);
+    static CameraGestureRecognizer& instance = []() -> CameraGestureRecognizer& {
+        static CameraGestureRecognizer built(sharedCameraFactory() ? sharedCameraFactory()() : Camera{});
+        built.holdCamera(sharedCameraHeld);
+        builtShared.store(&built);
+        return built;
+    }();
     return instance;
+}
+
+void CameraGestureRecognizer::holdSharedCamera(bool hold)
+{
+    sharedCameraHeld = hold;
+    if (CameraGestureRecognizer* instance = SharedReplacement<CameraGestureRecognizer>::current())
+        instance->holdCamera(hold);
+    else if (CameraGestureRecognizer* instance = builtShared.load())
+        instance->holdCamera(hold);
 }
 
 void CameraGestureRecognizer::setSharedCamera(std::function<Camera()> makeCamera)
@@ -53,7 +68,7 @@ CameraGestureRecognizer::CameraGestureRecognizer(Camera camera)
 CameraGestureRecognizer::~CameraGestureRecognizer()
 {
     // The capture thread calls into this object; it must have ended before the object does.
-    if (isCaptureRunning_)
+    if (isCaptureRunning_ && !isCameraHeld_)
         releaseCamera();
 }
 
@@ -64,12 +79,23 @@ void CameraGestureRecognizer::releaseCamera()
         camera_.orientation->stop();
 }
 
+bool CameraGestureRecognizer::hasCamera() const
+{
+    return camera_.source && camera_.detector && camera_.source->hasDevice();
+}
+
 void CameraGestureRecognizer::startCapture()
 {
-    if (!camera_.source || !camera_.detector || !camera_.source->hasDevice() || isCaptureRunning_)
+    if (!hasCamera() || isCaptureRunning_)
         return;
-    const std::uint64_t generation = ++captureGeneration_;
     isCaptureRunning_ = true;
+    if (!isCameraHeld_)
+        openCamera();
+}
+
+void CameraGestureRecognizer::openCamera()
+{
+    const std::uint64_t generation = ++captureGeneration_;
     if (camera_.orientation)
         camera_.orientation->start();
     std::weak_ptr<CameraGestureRecognizer*> weakSelf = self_;
@@ -84,6 +110,8 @@ void CameraGestureRecognizer::startCapture()
                 if (recognizer.isCaptureRunning_ && recognizer.captureGeneration_ == generation) {
                     recognizer.isCaptureRunning_ = false;
                     recognizer.releaseCamera();
+                    if (auto target = recognizer.delegate.lock())
+                        target->lostCamera();
                 }
             });
         });
@@ -94,7 +122,24 @@ void CameraGestureRecognizer::stopCapture()
     if (!isCaptureRunning_)
         return;
     isCaptureRunning_ = false;
-    releaseCamera();
+    if (!isCameraHeld_)
+        releaseCamera();
+}
+
+void CameraGestureRecognizer::holdCamera(bool hold)
+{
+    if (hold == isCameraHeld_)
+        return;
+    isCameraHeld_ = hold;
+    if (!isCaptureRunning_)
+        return;
+    if (hold) {
+        consolePrint("Camera paused while the app cannot be seen");
+        releaseCamera();
+    } else {
+        consolePrint("Camera resumed");
+        openCamera();
+    }
 }
 
 void CameraGestureRecognizer::captureOutput(const VideoFrame& frame)

@@ -41,6 +41,9 @@ public:
     // Stops the shared recognizer's capture if it was ever built. The host calls it before its
     // main queue goes away, so that no frame is handed to a main loop that no longer exists.
     static void stopSharedCapture();
+    // Holds the shared recognizer's camera (`holdCamera`), or, before it is built, makes it start
+    // held. Main loop.
+    static void holdSharedCamera(bool hold);
 
     // Makes `shared()` answer with another instance for the life of this object (tests).
     using ScopedShared = SharedReplacement<CameraGestureRecognizer>::Scope;
@@ -51,14 +54,24 @@ public:
     CameraGestureRecognizer& operator=(const CameraGestureRecognizer&) = delete;
 
     // Starts frame delivery; does nothing without a camera or while capture is running. A camera
-    // that turns out not to open stops the capture again, on the main loop, without a report.
+    // that turns out not to open, or stops delivering, stops the capture again on the main loop
+    // and the delegate is told (`lostCamera`).
     void startCapture();
     // Stops frame delivery; does nothing unless capture is running. Face state is kept.
     void stopCapture();
 
+    // Holds the camera off while nobody can see the app (its window hidden or minimised, the
+    // screen locked), without changing what the page asked for: running capture stays running in
+    // name, its camera and sensor are released, and they are opened again when the hold ends.
+    // Capture started during a hold opens the camera only when the hold ends.
+    void holdCamera(bool hold);
+    bool isCameraHeld() const { return isCameraHeld_; }
+
     // The face rectangles of one frame, in the detector's order.
     void handleFeatures(const std::vector<FaceRect>& features);
 
+    // Whether there is a camera to watch with: a source with a device and a detector.
+    bool hasCamera() const;
     bool isCaptureRunning() const { return isCaptureRunning_; }
     // A face was present in the last handled frame.
     bool isTrackingFace() const { return isTrackingFace_; }
@@ -72,6 +85,8 @@ private:
     // On the capture thread: detects the faces of one frame and hands them to the main loop.
     void captureOutput(const VideoFrame& frame);
     void valueStep(const std::vector<FaceRect>& features);
+    // Starts the camera and the orientation sensor for running capture.
+    void openCamera();
     // Stops the camera and the orientation sensor.
     void releaseCamera();
 
@@ -79,6 +94,7 @@ private:
     bool isTrackingFace_ = false;
     std::int64_t lastComputedValue_ = 0;
     bool isCaptureRunning_ = false;
+    bool isCameraHeld_ = false;
     // Counts capture starts, so that a failure reported by an earlier capture stops nothing.
     std::uint64_t captureGeneration_ = 0;
     // Tasks posted to the main loop hold this weakly and skip their work once the recognizer is gone.

@@ -12,6 +12,8 @@ public:
     virtual void lostFace() = 0;
     // The new text-size offset: one of -8, -5, 0, 8, 12, 15.
     virtual void gotValue(int value) = 0;
+    // The camera could not be opened or stopped delivering frames; capture has stopped.
+    virtual void lostCamera() {}
 };
 
 }  // namespace quorvilander

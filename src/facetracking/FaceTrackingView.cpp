@@ -17,4 +17,11 @@ void FaceTrackingView::segmentedControlValueChanged()
         target->bigFontNearSelected(index == bigFontNearSegment);
 }
 
+void FaceTrackingView::showStatus(FaceTrackingStatus status)
+{
+    status_ = status;
+    if (statusDisplay)
+        statusDisplay->showStatus(status);
+}
+
 }  // namespace quorvilander

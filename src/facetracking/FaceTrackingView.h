@@ -21,6 +21,22 @@ public:
     virtual void setSelectedSegmentIndex(int index) = 0;
 };
 
+// What face tracking sees, as the panel tells the user.
+enum class FaceTrackingStatus {
+    // Watching, with no face in view (also before the first frame).
+    noFace,
+    faceInView,
+    // Face tracking is on but there is no camera to watch with, or it stopped working.
+    noCamera,
+};
+
+// The panel's status line and picture.
+class FaceTrackingStatusDisplay {
+public:
+    virtual ~FaceTrackingStatusDisplay() = default;
+    virtual void showStatus(FaceTrackingStatus status) = 0;
+};
+
 // The behaviour of the face tracking panel, driven by its widget: the widget owns this object,
 // points `segmentedControl` at its control and calls `segmentedControlValueChanged` when the user
 // picks a segment. The panel only reports the choice; storing it is the delegate's business.
@@ -35,11 +51,20 @@ public:
     // The widget's control; it outlives this object or clears the pointer first.
     SegmentedControl* segmentedControl = nullptr;
     std::weak_ptr<FaceTrackingViewDelegate> delegate;
+    // The widget's status line; it outlives this object or clears the pointer first.
+    FaceTrackingStatusDisplay* statusDisplay = nullptr;
 
     // Shows the stored choice (the page calls it when it loads).
     void selectSegment(bool bigFontNear);
     // The control's value-changed action.
     void segmentedControlValueChanged();
+
+    // Shows what face tracking sees (the page calls it as the recognizer reports).
+    void showStatus(FaceTrackingStatus status);
+    FaceTrackingStatus status() const { return status_; }
+
+private:
+    FaceTrackingStatus status_ = FaceTrackingStatus::noFace;
 };
 
 }  // namespace quorvilander

@@ -220,6 +220,7 @@ public:
     void foundFace() override { calls.push_back("foundFace"); }
     void lostFace() override { calls.push_back("lostFace"); }
     void gotValue(int value) override { calls.push_back("gotValue " + std::to_string(value)); }
+    void lostCamera() override { calls.push_back("lostCamera"); }
     std::vector<std::string> calls;
 };
 

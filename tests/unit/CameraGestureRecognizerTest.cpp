@@ -308,17 +308,60 @@ TEST_F(CapturingRecognizer, HandlesAFrameAnalysedJustBeforeTheStop)
     EXPECT_THAT(delegate->calls, ElementsAre("foundFace", "gotValue 12"));
 }
 
-TEST_F(CapturingRecognizer, StopsWhenTheCameraFails)
+TEST_F(CapturingRecognizer, StopsWhenTheCameraFailsAndSaysSo)
 {
     capturing.startCapture();
     source->fail();
     EXPECT_TRUE(capturing.isCaptureRunning());
+    EXPECT_THAT(delegate->calls, IsEmpty());
     mainQueue.drain();
     EXPECT_FALSE(capturing.isCaptureRunning());
     EXPECT_FALSE(source->isRunning());
+    EXPECT_THAT(delegate->calls, ElementsAre("lostCamera"));
     // It can be started again, as when the page comes back on screen.
     capturing.startCapture();
     EXPECT_TRUE(capturing.isCaptureRunning());
+}
+
+TEST_F(CapturingRecognizer, AHoldReleasesTheCameraAndItsEndOpensItAgain)
+{
+    capturing.startCapture();
+    source->deliver();
+    mainQueue.drain();
+
+    capturing.holdCamera(true);
+    EXPECT_TRUE(capturing.isCaptureRunning()) << "the page's capture still stands";
+    EXPECT_FALSE(source->isRunning());
+    EXPECT_FALSE(sensor->running);
+    capturing.holdCamera(true);
+    EXPECT_EQ(source->stopCount(), 1);
+
+    delegate->calls.clear();
+    capturing.holdCamera(false);
+    EXPECT_EQ(source->startCount(), 2);
+    EXPECT_TRUE(source->isRunning());
+    EXPECT_TRUE(sensor->running);
+    // The face was kept: seeing it again is no new face.
+    source->deliver();
+    mainQueue.drain();
+    EXPECT_THAT(delegate->calls, IsEmpty());
+}
+
+TEST_F(CapturingRecognizer, CaptureStartedOrStoppedDuringAHoldWaitsForItsEnd)
+{
+    capturing.holdCamera(true);
+    capturing.startCapture();
+    EXPECT_TRUE(capturing.isCaptureRunning());
+    EXPECT_EQ(source->startCount(), 0);
+    capturing.holdCamera(false);
+    EXPECT_EQ(source->startCount(), 1);
+
+    capturing.holdCamera(true);
+    capturing.stopCapture();
+    EXPECT_EQ(source->stopCount(), 1);
+    capturing.holdCamera(false);
+    EXPECT_EQ(source->startCount(), 1);
+    EXPECT_FALSE(source->isRunning());
 }
 
 TEST_F(CapturingRecognizer, IgnoresTheFailureOfAnEarlierCapture)
@@ -330,6 +373,7 @@ TEST_F(CapturingRecognizer, IgnoresTheFailureOfAnEarlierCapture)
     mainQueue.drain();
     EXPECT_TRUE(capturing.isCaptureRunning());
     EXPECT_TRUE(source->isRunning());
+    EXPECT_THAT(delegate->calls, IsEmpty());
 }
 
 TEST_F(CapturingRecognizer, DropsFramesOfARecognizerThatIsGone)
@@ -401,11 +445,15 @@ TEST_F(CapturingRecognizer, WithoutASensorFramesAreUsedAsTheyCome)
 TEST(RecognizerWithoutCamera, StartsNothing)
 {
     CameraGestureRecognizer noCamera;
+    EXPECT_FALSE(noCamera.hasCamera());
     noCamera.startCapture();
     EXPECT_FALSE(noCamera.isCaptureRunning());
 
     auto absent = std::make_shared<testing::FakeFrameSource>(false);
     CameraGestureRecognizer absentDevice({absent, std::make_shared<testing::FakeFaceDetector>(), {}});
+    EXPECT_FALSE(absentDevice.hasCamera());
+    CameraGestureRecognizer noDetector({std::make_shared<testing::FakeFrameSource>(), nullptr, {}});
+    EXPECT_FALSE(noDetector.hasCamera());
     absentDevice.startCapture();
     EXPECT_FALSE(absentDevice.isCaptureRunning());
     EXPECT_EQ(absent->startCount(), 0);

@@ -134,16 +134,41 @@ TEST_F(PanelToggle, WithoutFaceTrackingTheCameraStaysOffAndTheButtonShowsTheText
     EXPECT_EQ(page.view->buttonImage, "fontSettings");
 }
 
-TEST_F(PanelToggle, FoundAndLostFacesSwitchTheButtonImage)
+TEST_F(PanelToggle, WithFaceTrackingOnAndNoCameraThePanelSaysSo)
+{
+    setPreference("ENABLE_FACIAL_TRACKING", true);
+    CameraGestureRecognizer withoutCamera;
+    CameraGestureRecognizer::ScopedShared noCamera{withoutCamera};
+    auto page = makeShownPage();
+
+    EXPECT_EQ(page.view->faceTrackingView().status(), FaceTrackingStatus::noCamera);
+    EXPECT_EQ(page.view->buttonImage, "faceRecognitionOFF");
+}
+
+TEST_F(PanelToggle, FoundAndLostFacesSwitchTheButtonImageAndThePanelsStatus)
 {
     setPreference("ENABLE_FACIAL_TRACKING", true);
     auto page = makeShownPage();
     console.clear();
 
+    FaceTrackingView& panel = page.view->faceTrackingView();
+    EXPECT_EQ(panel.status(), FaceTrackingStatus::noFace);
     recognizer.handleFeatures({FaceRect{100, 100}});
     EXPECT_EQ(page.view->buttonImage, "faceRecognitionON");
+    EXPECT_EQ(panel.status(), FaceTrackingStatus::faceInView);
     recognizer.handleFeatures({});
     EXPECT_EQ(page.view->buttonImage, "faceRecognitionOFF");
+    EXPECT_EQ(panel.status(), FaceTrackingStatus::noFace);
+
+    // A camera that stops working leaves no face and no camera.
+    recognizer.handleFeatures({FaceRect{100, 100}});
+    page.controller->lostCamera();
+    EXPECT_EQ(page.view->buttonImage, "faceRecognitionOFF");
+    EXPECT_EQ(panel.status(), FaceTrackingStatus::noCamera);
+    // The camera is tried again when the page comes back, and watched for a face.
+    page.controller->viewWillDisappear();
+    page.controller->viewWillAppear();
+    EXPECT_EQ(panel.status(), FaceTrackingStatus::noFace);
 
     EXPECT_THAT(console.lines(), ::testing::IsSupersetOf({"Found face!", "Lost Face!"}));
 }

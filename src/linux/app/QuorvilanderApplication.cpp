@@ -65,6 +65,8 @@ QuorvilanderApplication::QuorvilanderApplication(Instance instance)
     static const GOptionEntry options[] = {
         {"screenshot", 0, 0, G_OPTION_ARG_FILENAME, nullptr,
          "Save a PNG of the window once the first page is drawn, then quit", "FILE"},
+        {"camera", 0, 0, G_OPTION_ARG_FILENAME, nullptr,
+         "Use a video file or an image as the camera for face tracking (played at its own rate, looped)", "PATH"},
         {"exit-after-load", 0, 0, G_OPTION_ARG_NONE, nullptr,
          "Quit once the first page has loaded and been drawn (for start-up measurements)", nullptr},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
@@ -72,6 +74,11 @@ QuorvilanderApplication::QuorvilanderApplication(Instance instance)
     signals_.connect(application_.get(), "startup", G_CALLBACK(onStartup), this);
     signals_.connect(application_.get(), "shutdown", G_CALLBACK(onShutdown), this);
     signals_.connect(application_.get(), "command-line", G_CALLBACK(onCommandLine), this);
+    // The session tells a registered application when the screen saver (and with it the lock
+    // screen) comes on. Test instances stay out of the session.
+    if (instance == Instance::single)
+        g_object_set(application_.get(), "register-session", TRUE, nullptr);
+    signals_.connect(application_.get(), "notify::screensaver-active", G_CALLBACK(onVisibilityChanged), this);
 }
 
 QuorvilanderApplication::~QuorvilanderApplication()
@@ -161,12 +168,16 @@ void QuorvilanderApplication::onQuitAction(GSimpleAction*, GVariant*, gpointer s
 int QuorvilanderApplication::onCommandLine(GApplication*, GApplicationCommandLine* commandLine, gpointer data)
 {
     auto* self = static_cast<QuorvilanderApplication*>(data);
-    // The measuring options only apply to the launch that starts the app.
+    // The measuring and camera options only apply to the launch that starts the app.
     if (!g_application_command_line_get_is_remote(commandLine)) {
         GVariantDict* options = g_application_command_line_get_options_dict(commandLine);
         const char* screenshot = nullptr;
         if (g_variant_dict_lookup(options, "screenshot", "^&ay", &screenshot) && screenshot && *screenshot)
             self->screenshotPath_ = screenshot;
+        // The camera is chosen before the first page starts face tracking, and for the whole run.
+        const char* camera = nullptr;
+        if (g_variant_dict_lookup(options, "camera", "^&ay", &camera) && camera)
+            useCameraFile(camera);
         gboolean exitAfterLoad = FALSE;
         if (g_variant_dict_lookup(options, "exit-after-load", "b", &exitAfterLoad))
             self->exitAfterLoad_ = exitAfterLoad;
@@ -209,6 +220,13 @@ void QuorvilanderApplication::connectScene()
     g_signal_connect(host->gtkWindow(), "close-request", G_CALLBACK(+[](GtkWindow*, gpointer self) -> gboolean {
         static_cast<QuorvilanderApplication*>(self)->terminate();
         return FALSE;
+    }), this);
+    signals_.connect(host->gtkWindow(), "notify::visible", G_CALLBACK(onVisibilityChanged), this);
+    signals_.connect(host->gtkWindow(), "map", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+        onVisibilityChanged(nullptr, nullptr, self);
+    }), this);
+    signals_.connect(host->gtkWindow(), "unmap", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+        onVisibilityChanged(nullptr, nullptr, self);
     }), this);
     sceneDelegate_->sceneWillConnect(std::move(host));
     storeReview_->attach(windowHost_);
@@ -257,6 +275,31 @@ void QuorvilanderApplication::quitWhenFirstPageDrawn(bool screenshot)
         afterNextPaint(window, {}, std::move(finish));
     }), new Waiting{window, std::move(finish)}, +[](gpointer data, GClosure*) { delete static_cast<Waiting*>(data); },
                           G_CONNECT_DEFAULT);
+}
+
+void QuorvilanderApplication::onVisibilityChanged(GObject*, GParamSpec*, gpointer data)
+{
+    static_cast<QuorvilanderApplication*>(data)->updateCameraHold();
+}
+
+void QuorvilanderApplication::updateCameraHold()
+{
+    GtkWindow* window = this->window();
+    // The surface exists from the window's first mapping; its state tells a minimised window.
+    if (window && gtk_widget_get_realized(GTK_WIDGET(window))) {
+        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+        if (surface && surface != watchedSurface_) {
+            watchedSurface_ = surface;
+            signals_.connect(surface, "notify::state", G_CALLBACK(onVisibilityChanged), this);
+        }
+    }
+    bool minimised = false;
+    if (watchedSurface_ && GDK_IS_TOPLEVEL(watchedSurface_))
+        minimised = gdk_toplevel_get_state(GDK_TOPLEVEL(watchedSurface_)) & GDK_TOPLEVEL_STATE_MINIMIZED;
+    gboolean screenSaverOn = FALSE;
+    g_object_get(application_.get(), "screensaver-active", &screenSaverOn, nullptr);
+    const bool seen = window && gtk_widget_get_mapped(GTK_WIDGET(window)) && !minimised && !screenSaverOn;
+    CameraGestureRecognizer::holdSharedCamera(!seen);
 }
 
 void QuorvilanderApplication::terminate()

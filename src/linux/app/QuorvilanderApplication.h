@@ -62,6 +62,10 @@ private:
     void connectScene();
     void terminate();
     void quitWhenFirstPageDrawn(bool screenshot);
+    // Holds the camera off while nobody can see the app: the window hidden or minimised, or the
+    // screen saver (the lock screen) on.
+    void updateCameraHold();
+    static void onVisibilityChanged(GObject*, GParamSpec*, gpointer self);
 
     // The open tabs. The application owns the tab list, which owns each tab's page (and with it
     // the page's web view and widgets); `NavigationManager::shared()` answers with this list while
@@ -83,6 +87,7 @@ private:
     bool terminated_ = false;
     guint signalSources_[2] = {0, 0};
     SignalConnections signals_;
+    GdkSurface* watchedSurface_ = nullptr;
 };
 
 }  // namespace quorvilander::linux_host

@@ -35,12 +35,16 @@ bool openCamera(cv::VideoCapture& capture, const std::filesystem::path& node)
         if (capture.open(node.string(), cv::CAP_V4L2)) {
             capture.set(cv::CAP_PROP_FRAME_WIDTH, requestedWidth);
             capture.set(cv::CAP_PROP_FRAME_HEIGHT, requestedHeight);
+            consolePrint("Camera: " + node.string() + " through V4L2");
             return true;
         }
         // Cameras that V4L2 alone cannot run (some phone sensors) may still work through GStreamer.
         const std::string pipeline = "v4l2src device=" + node.string()
             + " ! videoconvert ! video/x-raw,format=BGR ! appsink drop=true max-buffers=1 sync=false";
-        return capture.open(pipeline, cv::CAP_GSTREAMER);
+        if (!capture.open(pipeline, cv::CAP_GSTREAMER))
+            return false;
+        consolePrint("Camera: " + node.string() + " through GStreamer (v4l2src)");
+        return true;
     } catch (const cv::Exception&) {
         return false;
     }

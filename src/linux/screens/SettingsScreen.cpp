@@ -1,6 +1,6 @@
 #include "linux/screens/SettingsScreen.h"
 
-#include "linux/camera/PortalCameraAccess.h"
+#include "linux/camera/FaceTrackingCamera.h"
 #include "linux/screens/GtkSettingsView.h"
 #include "linux/ui/ScreenWidget.h"
 #include "screens/SettingsViewController.h"
@@ -16,7 +16,7 @@ void registerSettingsScreen(Storyboard& storyboard)
             return nullptr;
         GtkWidget* widget = view->widget();
         auto controller = std::make_shared<SettingsViewController>(
-            std::move(view), std::make_shared<PortalCameraAccess>(), sharedUrlOpener());
+            std::move(view), makeCameraAccess(), sharedUrlOpener());
         ScreenWidget::attach(*controller, widget);
         return controller;
     });

@@ -1,0 +1,179 @@
+#include "linux/camera/FileCameraSource.h"
+
+#include <cmath>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "linux/camera/OpenCvFrames.h"
+#include "platform/Console.h"
+
+namespace quorvilander::linux_host {
+
+namespace {
+
+// No camera runs faster or slower than this; a rate outside it is a damaged or odd header.
+constexpr double lowestFrameRate = 1;
+constexpr double highestFrameRate = 240;
+
+bool openVideo(cv::VideoCapture& capture, const std::filesystem::path& file)
+{
+    try {
+        return capture.open(file.string(), cv::CAP_FFMPEG) && capture.isOpened();
+    } catch (const cv::Exception&) {
+        return false;
+    }
+}
+
+bool readFrame(cv::VideoCapture& capture, cv::Mat& image)
+{
+    try {
+        return capture.read(image) && !image.empty();
+    } catch (const cv::Exception&) {
+        return false;
+    }
+}
+
+cv::Mat readImage(const std::filesystem::path& file)
+{
+    try {
+        if (!cv::haveImageReader(file.string()))
+            return {};
+        return cv::imread(file.string(), cv::IMREAD_COLOR);
+    } catch (const cv::Exception&) {
+        return {};
+    }
+}
+
+// Keeps the frames to the file's rate. A reader that fell behind (a slow disk, a busy machine)
+// carries on from now rather than catching up with a burst of frames.
+class FramePacer {
+public:
+    explicit FramePacer(double frameRate)
+        : period_(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+              std::chrono::duration<double>(1.0 / frameRate)))
+        , next_(std::chrono::steady_clock::now())
+    {
+    }
+
+    // Waits for the next frame's time; false when the stop was requested meanwhile.
+    bool waitForNextFrame(std::stop_token stop)
+    {
+        next_ += period_;
+        const auto now = std::chrono::steady_clock::now();
+        if (next_ < now - period_)
+            next_ = now;
+        if (next_ <= now)
+            return !stop.stop_requested();
+        return LatestFrameDelivery::sleepFor(
+            stop, std::chrono::ceil<std::chrono::milliseconds>(next_ - now));
+    }
+
+private:
+    const std::chrono::steady_clock::duration period_;
+    std::chrono::steady_clock::time_point next_;
+};
+
+LatestFrameDelivery::ReaderEnd playVideo(const std::filesystem::path& file, double frameRate, std::stop_token stop,
+                                         const LatestFrameDelivery::Offer& offer)
+{
+    cv::VideoCapture capture;
+    if (!openVideo(capture, file)) {
+        consolePrint("Camera file " + file.string() + " could not be opened");
+        return LatestFrameDelivery::ReaderEnd::failed;
+    }
+    FramePacer pacer(frameRate);
+    std::uint64_t sequence = 0;
+    bool framesSinceOpening = false;
+    while (!stop.stop_requested()) {
+        cv::Mat image;
+        if (!readFrame(capture, image)) {
+            // The end of the file: play it again from the start. A file that gave nothing since it
+            // was opened has nothing to give.
+            capture.release();
+            if (!framesSinceOpening || !openVideo(capture, file)) {
+                consolePrint("Camera file " + file.string() + " stopped delivering frames");
+                return LatestFrameDelivery::ReaderEnd::failed;
+            }
+            framesSinceOpening = false;
+            continue;
+        }
+        framesSinceOpening = true;
+        offer(videoFrameFromMat(image, sequence++));
+        if (!pacer.waitForNextFrame(stop))
+            break;
+    }
+    return LatestFrameDelivery::ReaderEnd::finished;
+}
+
+LatestFrameDelivery::ReaderEnd playImage(const std::filesystem::path& file, std::stop_token stop,
+                                         const LatestFrameDelivery::Offer& offer)
+{
+    const cv::Mat image = readImage(file);
+    if (image.empty()) {
+        consolePrint("Camera file " + file.string() + " could not be read as an image");
+        return LatestFrameDelivery::ReaderEnd::failed;
+    }
+    FramePacer pacer(FileCameraSource::stillFrameRate);
+    std::uint64_t sequence = 0;
+    while (!stop.stop_requested()) {
+        // Every frame shares the one decoded image; frames never write their pixels.
+        offer(videoFrameFromMat(image, sequence++));
+        if (!pacer.waitForNextFrame(stop))
+            break;
+    }
+    return LatestFrameDelivery::ReaderEnd::finished;
+}
+
+}  // namespace
+
+FileCameraSource::FileCameraSource(std::filesystem::path file)
+    : file_(std::move(file))
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file_, error)) {
+        consolePrint("Camera file " + file_.string() + " does not exist or is not a file; face tracking has no camera");
+        return;
+    }
+    if (cv::Mat image = readImage(file_); !image.empty()) {
+        kind_ = Kind::image;
+        frameRate_ = stillFrameRate;
+        width_ = image.cols;
+        height_ = image.rows;
+        return;
+    }
+    cv::VideoCapture capture;
+    cv::Mat first;
+    if (openVideo(capture, file_) && readFrame(capture, first)) {
+        kind_ = Kind::video;
+        const double rate = capture.get(cv::CAP_PROP_FPS);
+        frameRate_ = std::isfinite(rate) && rate >= lowestFrameRate && rate <= highestFrameRate ? rate : fallbackFrameRate;
+        width_ = first.cols;
+        height_ = first.rows;
+        return;
+    }
+    consolePrint("Camera file " + file_.string()
+                 + " cannot be opened as a video or an image; face tracking has no camera");
+}
+
+FileCameraSource::~FileCameraSource()
+{
+    stop();
+}
+
+void FileCameraSource::start(FrameHandler onFrame, FailureHandler onFailure)
+{
+    if (!kind_)
+        return;
+    auto reader = [file = file_, kind = *kind_, frameRate = frameRate_](std::stop_token stop,
+                                                                        const LatestFrameDelivery::Offer& offer) {
+        return kind == Kind::image ? playImage(file, stop, offer) : playVideo(file, frameRate, stop, offer);
+    };
+    delivery_.start(std::move(reader), std::move(onFrame), std::move(onFailure));
+}
+
+void FileCameraSource::stop()
+{
+    delivery_.stop();
+}
+
+}  // namespace quorvilander::linux_host
