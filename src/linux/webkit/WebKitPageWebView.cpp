@@ -150,7 +150,12 @@ void WebKitPageWebView::loadTimedOut()
     // its cancellation counts as a replaced load and is not told twice.
     webkit_web_view_stop_loading(webView());
     if (auto delegate = delegate_.lock())
-        delegate->didFailProvisionalNavigation(NavigationError{timeoutDescription});
+        delegate->didFailProvisionalNavigation(timeoutError());
+}
+
+NavigationError WebKitPageWebView::timeoutError()
+{
+    return NavigationError{g_quark_to_string(G_IO_ERROR), G_IO_ERROR_TIMED_OUT, timeoutDescription};
 }
 
 void WebKitPageWebView::cancelTimeout()
@@ -398,9 +403,7 @@ gboolean WebKitPageWebView::onLoadFailed(WebKitWebView*, WebKitLoadEvent event, 
     auto delegate = self->delegate_.lock();
     if (!replaced && delegate) {
         // The engine answers a time-out with a cancelled load; it is reported as what it was.
-        const NavigationError reported = timedOut ? NavigationError{g_quark_to_string(G_IO_ERROR), G_IO_ERROR_TIMED_OUT,
-                                                                    timeoutDescription}
-                                                  : navigationError(error);
+        const NavigationError reported = timedOut ? timeoutError() : navigationError(error);
         if (wasProvisional)
             delegate->didFailProvisionalNavigation(reported);
         else

@@ -84,6 +84,8 @@ private:
     void startTimeout(std::chrono::milliseconds timeout);
     void loadTimedOut();
     void cancelTimeout();
+    // How a load that ran out of time is reported, whether or not the engine had begun it.
+    static NavigationError timeoutError();
     void askPageForTitle();
     // The refusal the engine showed as an empty page in place of the started load, if it did.
     std::optional<NavigationError> replacedByEmptyPage() const;
