@@ -16,25 +16,7 @@ import tempfile
 import time
 import unittest
 
-from gi.repository import Gio, GLib  # noqa: E402
-
-
-def accessibility_bus_address():
-    """The accessibility bus of this session, asked of its launcher (which starts it when needed).
-
-    The address an earlier program on the same X display left on its root window may name a bus
-    that has ended since; the launcher's answer is the one that holds now.
-    """
-    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    reply = bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
-                          GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 10000, None)
-    return reply.unpack()[0]
-
-
-# Both this reader and the app find the bus through this, before anything else.
-os.environ["AT_SPI_BUS_ADDRESS"] = accessibility_bus_address()
-
-import pyatspi  # noqa: E402  (reads the bus address when it is imported)
+import pyatspi
 
 APP = TOOL = None
 
