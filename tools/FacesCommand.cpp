@@ -6,7 +6,7 @@
 #include "facetracking/CameraGestureRecognizer.h"
 #include "facetracking/CaptureOrientation.h"
 #include "facetracking/FaceDistance.h"
-#include "linux/camera/OpenCvFaceDetector.h"
+#include "linux/camera/FaceDetectorChoice.h"
 #include "linux/camera/OpenCvFrames.h"
 #include "storage/InMemoryPreferencesStore.h"
 #include "storage/SettingsManager.h"
@@ -48,9 +48,10 @@ int facesCommand(const std::vector<std::string>& arguments)
     if (images.empty())
         return fail(usageError, "usage: faces [--near] IMAGE...");
 
-    linux_host::OpenCvFaceDetector detector;
-    if (!detector.load())
-        return fail(failure, "faces: cannot load the face cascade " + linux_host::defaultFaceCascadePath().string());
+    // The app's own detector, which says on standard error which one it is.
+    const std::shared_ptr<FaceDetector> detector = linux_host::makeFaceDetector();
+    if (!detector)
+        return fail(failure, "faces: neither the face model nor the face cascade can be loaded");
 
     // The choice holds for this run only: the user's store is not touched.
     InMemoryPreferencesStore store;
@@ -72,7 +73,7 @@ int facesCommand(const std::vector<std::string>& arguments)
             std::fflush(stdout);
             return fail(failure, "faces: cannot read the image " + images[index]);
         }
-        const std::vector<FaceRect> faces = detector.featuresInImage(*frame, orientation);
+        const std::vector<FaceRect> faces = detector->featuresInImage(*frame, orientation);
         std::printf("frame %zu: faces %zu\n", index + 1, faces.size());
         for (const FaceRect& face : faces)
             std::printf("face %s x %s area %lld\n", number(face.width).c_str(), number(face.height).c_str(),

@@ -2,11 +2,12 @@
 
 #include <cstdio>
 #include <mutex>
+#include <opencv2/core.hpp>
 #include <string>
 
 #include "linux/camera/FileCameraSource.h"
 #include "linux/camera/OpenCvCameraSource.h"
-#include "linux/camera/OpenCvFaceDetector.h"
+#include "linux/camera/FaceDetectorChoice.h"
 #include "linux/camera/PortalCameraAccess.h"
 #include "linux/camera/SensorProxyOrientation.h"
 #include "platform/Console.h"
@@ -75,11 +76,13 @@ bool useCameraFile(const std::filesystem::path& file)
 
 CameraGestureRecognizer::Camera makeFaceTrackingCamera()
 {
+    // OpenCV serves only the camera in this app: one thread for its work keeps watching the
+    // face from taking more than one core's share at any moment.
+    cv::setNumThreads(1);
     // A file's frames stand as they were recorded, whichever way the device is held.
     if (auto file = chosenFileCamera())
-        return {std::move(file), std::make_shared<OpenCvFaceDetector>(), nullptr};
-    return {std::make_shared<OpenCvCameraSource>(), std::make_shared<OpenCvFaceDetector>(),
-            std::make_shared<SensorProxyOrientation>()};
+        return {std::move(file), makeFaceDetector(), nullptr};
+    return {std::make_shared<OpenCvCameraSource>(), makeFaceDetector(), std::make_shared<SensorProxyOrientation>()};
 }
 
 std::shared_ptr<CameraAccess> makeCameraAccess()

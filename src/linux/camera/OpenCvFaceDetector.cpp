@@ -1,7 +1,6 @@
 #include "linux/camera/OpenCvFaceDetector.h"
 
 #include <algorithm>
-#include <cmath>
 #include <opencv2/imgproc.hpp>
 
 #include "linux/camera/OpenCvFrames.h"
@@ -57,22 +56,7 @@ std::vector<cv::Rect2d> OpenCvFaceDetector::detectInPixels(const cv::Mat& image,
         else
             grey = small;
         // Never in place: for a grey frame at full size `grey` is the frame's own shared pixels.
-        cv::Mat upright;
-        switch (orientation) {
-        case ImageOrientation::down:
-            cv::rotate(grey, upright, cv::ROTATE_180);
-            break;
-        case ImageOrientation::right:
-            cv::rotate(grey, upright, cv::ROTATE_90_CLOCKWISE);
-            break;
-        case ImageOrientation::left:
-            cv::rotate(grey, upright, cv::ROTATE_90_COUNTERCLOCKWISE);
-            break;
-        case ImageOrientation::up:
-        default:
-            upright = grey;
-            break;
-        }
+        const cv::Mat upright = uprightImage(grey, orientation);
         cv::Mat equalized;
         cv::equalizeHist(upright, equalized);
         std::vector<cv::Rect> found;
@@ -96,11 +80,7 @@ std::vector<FaceRect> OpenCvFaceDetector::featuresInImage(const VideoFrame& fram
     const std::optional<cv::Mat> image = matFromVideoFrame(frame);
     if (!image)
         return {};
-    const double toReferenceLines = static_cast<double>(referenceFrameLines) / std::min(frame.width, frame.height);
-    std::vector<FaceRect> faces;
-    for (const cv::Rect2d& face : detectInPixels(*image, orientation))
-        faces.push_back({std::round(face.width * toReferenceLines), std::round(face.height * toReferenceLines)});
-    return faces;
+    return facesOnReferenceScale(detectInPixels(*image, orientation), frame);
 }
 
 }  // namespace quorvilander::linux_host

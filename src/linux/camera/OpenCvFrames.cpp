@@ -1,5 +1,7 @@
 #include "linux/camera/OpenCvFrames.h"
 
+#include <algorithm>
+#include <cmath>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -80,6 +82,37 @@ std::optional<cv::Mat> matFromVideoFrame(const VideoFrame& frame)
     // OpenCV takes a writable pointer but the detector only reads through it.
     return cv::Mat(frame.height, frame.width, CV_8UC(pixelBytes), const_cast<std::uint8_t*>(frame.pixels.get()),
                    frame.stride);
+}
+
+cv::Mat uprightImage(const cv::Mat& image, ImageOrientation orientation)
+{
+    cv::Mat upright;
+    switch (orientation) {
+    case ImageOrientation::down:
+        cv::rotate(image, upright, cv::ROTATE_180);
+        break;
+    case ImageOrientation::right:
+        cv::rotate(image, upright, cv::ROTATE_90_CLOCKWISE);
+        break;
+    case ImageOrientation::left:
+        cv::rotate(image, upright, cv::ROTATE_90_COUNTERCLOCKWISE);
+        break;
+    case ImageOrientation::up:
+    default:
+        upright = image;
+        break;
+    }
+    return upright;
+}
+
+std::vector<FaceRect> facesOnReferenceScale(const std::vector<cv::Rect2d>& faces, const VideoFrame& frame)
+{
+    const double toReferenceLines = static_cast<double>(referenceFrameLines) / std::min(frame.width, frame.height);
+    std::vector<FaceRect> scaled;
+    scaled.reserve(faces.size());
+    for (const cv::Rect2d& face : faces)
+        scaled.push_back({std::round(face.width * toReferenceLines), std::round(face.height * toReferenceLines)});
+    return scaled;
 }
 
 std::optional<VideoFrame> loadImageFrame(const std::filesystem::path& path, std::uint64_t sequence)
