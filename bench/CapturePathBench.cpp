@@ -16,7 +16,7 @@
 
 #include "../tests/support/PortraitFrames.h"
 #include "linux/camera/FileCameraSource.h"
-#include "linux/camera/OpenCvFaceDetector.h"
+#include "linux/camera/FaceDetectorChoice.h"
 #include "platform/Console.h"
 
 namespace quorvilander {
@@ -55,17 +55,18 @@ std::filesystem::path writeCameraVideo(const std::string& name, int fourcc)
     return path;
 }
 
-// Runs the file camera with the app's detector on each newest frame for a few seconds of wall
-// time and reports the process's CPU time over that time.
+// Runs the file camera with the app's detector on the newest frame, at the delivery's analysis
+// rate, for a few seconds of wall time and reports the process's CPU time over that time.
 void capturePath(benchmark::State& state, const std::string& name, int fourcc, bool detect)
 {
     QuietConsole quiet;
     setConsole(&quiet);
     const auto video = writeCameraVideo(name, fourcc);
     linux_host::FileCameraSource camera(video);
-    linux_host::OpenCvFaceDetector detector;
-    if (!camera.hasDevice() || !detector.load()) {
-        state.SkipWithError("no video or no cascade");
+    // The detector the app chooses: the face model, or the cascade where the model is missing.
+    const std::shared_ptr<FaceDetector> detector = linux_host::makeFaceDetector();
+    if (!camera.hasDevice() || !detector) {
+        state.SkipWithError("no video or no detector");
         setConsole(nullptr);
         return;
     }
@@ -76,7 +77,7 @@ void capturePath(benchmark::State& state, const std::string& name, int fourcc, b
         camera.start(
             [&](const VideoFrame& frame) {
                 if (detect)
-                    benchmark::DoNotOptimize(detector.featuresInImage(frame, ImageOrientation::up));
+                    benchmark::DoNotOptimize(detector->featuresInImage(frame, ImageOrientation::up));
                 ++analysed;
                 lastSequence = frame.sequence;
             },

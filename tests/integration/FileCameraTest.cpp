@@ -168,6 +168,54 @@ TEST_F(FileCamera, RepeatsAnImageAsAStillScene)
     EXPECT_EQ(again.frames().front().sequence, 0u);
 }
 
+struct DecodedSize {
+    const char* codec;
+    cv::Size file;
+    cv::Size delivered;
+    friend void PrintTo(const DecodedSize& size, std::ostream* out)
+    {
+        *out << size.codec << " " << size.file << " -> " << size.delivered;
+    }
+};
+
+class FileCameraDecoding : public FileCamera, public ::testing::WithParamInterface<DecodedSize> {};
+
+TEST_P(FileCameraDecoding, DeliversMotionJpegAsSmallAsDetectionAllowsAndTheRestWhole)
+{
+    const DecodedSize& size = GetParam();
+    const auto path = directory.path() / "sized.avi";
+    {
+        const char* c = size.codec;
+        cv::VideoWriter writer(path.string(), cv::CAP_FFMPEG, cv::VideoWriter::fourcc(c[0], c[1], c[2], c[3]), videoRate,
+                               size.file);
+        ASSERT_TRUE(writer.isOpened());
+        for (int level : greyLevels)
+            writer.write(cv::Mat(size.file, CV_8UC3, cv::Scalar::all(level)));
+    }
+    FileCameraSource source(path);
+    ASSERT_TRUE(source.hasDevice());
+    EXPECT_EQ(source.width(), size.file.width);
+    EXPECT_EQ(source.height(), size.file.height);
+
+    FrameLog log;
+    source.start(log.handler(), log.failureHandler());
+    ASSERT_TRUE(log.waitFor([](const FrameLog& log) { return log.frames().size() >= 3; }));
+    source.stop();
+    for (const DeliveredFrame& frame : log.frames()) {
+        EXPECT_EQ(frame.width, size.delivered.width);
+        EXPECT_EQ(frame.height, size.delivered.height);
+        // The picture is the video's frame of that number, however small it was decoded.
+        EXPECT_EQ(frame.level, static_cast<int>(frame.sequence % levelCount));
+    }
+}
+
+// Motion JPEG keeps a shorter side of at least 180 lines; another codec is decoded whole.
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, FileCameraDecoding,
+    ::testing::Values(DecodedSize{"MJPG", {1280, 720}, {320, 180}}, DecodedSize{"MJPG", {640, 480}, {320, 240}},
+                      DecodedSize{"MJPG", {1920, 1080}, {480, 270}}, DecodedSize{"MJPG", {320, 240}, {320, 240}},
+                      DecodedSize{"mp4v", {1280, 720}, {1280, 720}}));
+
 struct UnusableFile {
     const char* name;
     std::function<std::filesystem::path(const std::filesystem::path& directory)> make;

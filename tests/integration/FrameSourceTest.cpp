@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -301,6 +302,57 @@ TEST(FrameDelivery, DestroyingTheDeliveryWaitsForItsReaders)
     // The reader may use what its owner holds until it ends: it has ended by now.
     EXPECT_THAT(stuck.log(), ElementsAre("open 1", "close 1"));
     rescue.join();
+}
+
+// A reader offering a numbered frame every millisecond for `duration`, as a fast camera would.
+LatestFrameDelivery::Reader fastReader(std::chrono::milliseconds duration)
+{
+    return [duration](std::stop_token stop, const LatestFrameDelivery::Offer& offer) {
+        const auto end = std::chrono::steady_clock::now() + duration;
+        for (std::uint64_t sequence = 0; std::chrono::steady_clock::now() < end; ++sequence) {
+            VideoFrame frame;
+            frame.sequence = sequence;
+            offer(frame);
+            if (!LatestFrameDelivery::sleepFor(stop, 1ms))
+                break;
+        }
+        return LatestFrameDelivery::ReaderEnd::finished;
+    };
+}
+
+TEST(FrameDelivery, HandsOverTheNewestFrameAtMostAtTheAnalysisRate)
+{
+    struct Case {
+        double rate;
+        std::size_t fewest;
+        std::size_t most;
+    };
+    // Over one second of frames every millisecond: at 10 a second, no more than 10 (and the first
+    // one at once); with no limit, many more (a loaded machine may hand over fewer).
+    for (const Case& each : {Case{LatestFrameDelivery::analysisRate, 3, 11}, Case{0, 50, 1000}}) {
+        SCOPED_TRACE(each.rate);
+        std::mutex mutex;
+        std::vector<std::uint64_t> handled;
+        LatestFrameDelivery delivery;
+        delivery.start(
+            fastReader(1s),
+            [&](const VideoFrame& frame) {
+                std::lock_guard lock(mutex);
+                handled.push_back(frame.sequence);
+            },
+            nullptr, each.rate);
+        std::this_thread::sleep_for(1s);
+        delivery.stop();
+        std::lock_guard lock(mutex);
+        EXPECT_GE(handled.size(), each.fewest);
+        EXPECT_LE(handled.size(), each.most);
+        // Always the newest: frames in between are dropped, never handed over late or twice.
+        EXPECT_TRUE(std::is_sorted(handled.begin(), handled.end()));
+        EXPECT_EQ(std::adjacent_find(handled.begin(), handled.end()), handled.end());
+        if (each.rate > 0 && handled.size() > 2) {
+            EXPECT_GT(handled[2] - handled[1], 20u) << "frames in between were not dropped";
+        }
+    }
 }
 
 TEST(Camera, ThatDoesNotExistStartsNothing)

@@ -14,6 +14,10 @@ namespace {
 
 constexpr int side = blazeFaceInputSide;
 
+// A face at least this share of the frame's shorter side is measured on the whole frame: in the
+// middle square it may be cut, and its box drawn larger than the band table expects.
+constexpr double largeFaceShare = 0.4;
+
 // Copies one output's values (any layout of N rows of `width` values) after `into`; false when it
 // does not hold `rows` rows of `width`.
 bool append(const cv::Mat& output, std::size_t rows, std::size_t width, std::vector<float>& into)
@@ -98,14 +102,21 @@ std::vector<ScoredBox> BlazeFaceDetector::run(const cv::Mat& input)
                             tuning_.maximumOverlap);
 }
 
-std::vector<cv::Rect2d> BlazeFaceDetector::detectInPixels(const cv::Mat& image, ImageOrientation orientation)
+std::vector<cv::Rect2d> BlazeFaceDetector::detectInPixels(const cv::Mat& frame, ImageOrientation orientation, View view)
 {
-    if (image.empty() || image.dims != 2 || image.depth() != CV_8U || !load())
+    if (frame.empty() || frame.dims != 2 || frame.depth() != CV_8U || !load())
         return {};
-    const int channels = image.channels();
+    const int channels = frame.channels();
     if (channels != 1 && channels != 3 && channels != 4)
         return {};
     try {
+        // The middle square of the upright frame is the middle square of the frame as it lies.
+        cv::Rect looked(0, 0, frame.cols, frame.rows);
+        if (view == View::middleSquare) {
+            const int squareSide = std::min(frame.cols, frame.rows);
+            looked = cv::Rect((frame.cols - squareSide) / 2, (frame.rows - squareSide) / 2, squareSide, squareSide);
+        }
+        const cv::Mat image = frame(looked);
         // Shrinking first keeps the turn and the colour conversion on a small image.
         const double scale = static_cast<double>(side) / std::max(image.cols, image.rows);
         const int columns = std::max(1, static_cast<int>(std::lround(image.cols * scale)));
@@ -135,8 +146,8 @@ std::vector<cv::Rect2d> BlazeFaceDetector::detectInPixels(const cv::Mat& image, 
         for (const ScoredBox& box : run(input_)) {
             const double width = box.width * toFrameX * tuning_.boxScale;
             const double height = box.height * toFrameY * tuning_.boxScale;
-            const double centreX = (box.x + box.width / 2 - placed.x) * toFrameX;
-            const double centreY = (box.y + box.height / 2 - placed.y) * toFrameY;
+            const double centreX = (box.x + box.width / 2 - placed.x) * toFrameX + (turned ? looked.y : looked.x);
+            const double centreY = (box.y + box.height / 2 - placed.y) * toFrameY + (turned ? looked.x : looked.y);
             faces.emplace_back(centreX - width / 2, centreY - height / 2, width, height);
         }
         return faces;
@@ -151,7 +162,18 @@ std::vector<FaceRect> BlazeFaceDetector::featuresInImage(const VideoFrame& frame
     const std::optional<cv::Mat> image = matFromVideoFrame(frame);
     if (!image)
         return {};
-    return facesOnReferenceScale(detectInPixels(*image, orientation), frame);
+    const View view = nextView_;
+    const std::vector<cv::Rect2d> faces = detectInPixels(*image, orientation, view);
+    if (faces.empty()) {
+        nextView_ = view == View::whole ? View::middleSquare : View::whole;
+    } else {
+        const double largest = std::max_element(faces.begin(), faces.end(), [](const auto& a, const auto& b) {
+                                   return a.area() < b.area();
+                               })->height;
+        if (largest >= largeFaceShare * std::min(frame.width, frame.height))
+            nextView_ = View::whole;
+    }
+    return facesOnReferenceScale(faces, frame);
 }
 
 }  // namespace quorvilander::linux_host

@@ -1,6 +1,8 @@
 #include "linux/camera/FileCameraSource.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
@@ -32,6 +34,71 @@ bool readFrame(cv::VideoCapture& capture, cv::Mat& image)
         return false;
     }
 }
+
+// Frames are decoded no larger than the face detector needs: a motion-JPEG video (what USB
+// cameras send) is decoded at a half, a quarter or an eighth of its size straight from its JPEG
+// data, keeping the shorter side at least this long. Decoding a 1280x720 frame at a quarter costs
+// a fraction of decoding it whole.
+constexpr int analysisLines = 180;
+
+// The JPEG decoder's reading for a frame of this size: the largest reduction that keeps
+// `analysisLines`, or the whole frame.
+int reducedJpegReading(int width, int height)
+{
+    const int shorter = std::min(width, height);
+    if (shorter >= 8 * analysisLines)
+        return cv::IMREAD_REDUCED_COLOR_8;
+    if (shorter >= 4 * analysisLines)
+        return cv::IMREAD_REDUCED_COLOR_4;
+    if (shorter >= 2 * analysisLines)
+        return cv::IMREAD_REDUCED_COLOR_2;
+    return cv::IMREAD_COLOR;
+}
+
+bool isMotionJpeg(cv::VideoCapture& capture)
+{
+    const auto fourcc = static_cast<int>(capture.get(cv::CAP_PROP_FOURCC));
+    return fourcc == cv::VideoWriter::fourcc('M', 'J', 'P', 'G');
+}
+
+// Reads the frames of a video: for motion JPEG the undecoded frames from the container, decoded
+// here at a reduced size; for anything else through FFmpeg's own decoder.
+class VideoReader {
+public:
+    bool open(const std::filesystem::path& file, int width, int height)
+    {
+        if (!openVideo(capture_, file))
+            return false;
+        jpegReading_.reset();
+        try {
+            if (isMotionJpeg(capture_) && capture_.set(cv::CAP_PROP_FORMAT, -1))
+                jpegReading_ = reducedJpegReading(width, height);
+        } catch (const cv::Exception&) {
+        }
+        return true;
+    }
+
+    void release() { capture_.release(); }
+
+    bool read(cv::Mat& image)
+    {
+        if (!jpegReading_)
+            return readFrame(capture_, image);
+        cv::Mat packet;
+        if (!readFrame(capture_, packet))
+            return false;
+        try {
+            image = cv::imdecode(packet, *jpegReading_);
+        } catch (const cv::Exception&) {
+            image.release();
+        }
+        return !image.empty();
+    }
+
+private:
+    cv::VideoCapture capture_;
+    std::optional<int> jpegReading_;
+};
 
 cv::Mat readImage(const std::filesystem::path& file)
 {
@@ -73,11 +140,11 @@ private:
     std::chrono::steady_clock::time_point next_;
 };
 
-LatestFrameDelivery::ReaderEnd playVideo(const std::filesystem::path& file, double frameRate, std::stop_token stop,
-                                         const LatestFrameDelivery::Offer& offer)
+LatestFrameDelivery::ReaderEnd playVideo(const std::filesystem::path& file, double frameRate, cv::Size size,
+                                         std::stop_token stop, const LatestFrameDelivery::Offer& offer)
 {
-    cv::VideoCapture capture;
-    if (!openVideo(capture, file)) {
+    VideoReader capture;
+    if (!capture.open(file, size.width, size.height)) {
         consolePrint("Camera file " + file.string() + " could not be opened");
         return LatestFrameDelivery::ReaderEnd::failed;
     }
@@ -86,11 +153,11 @@ LatestFrameDelivery::ReaderEnd playVideo(const std::filesystem::path& file, doub
     bool framesSinceOpening = false;
     while (!stop.stop_requested()) {
         cv::Mat image;
-        if (!readFrame(capture, image)) {
+        if (!capture.read(image)) {
             // The end of the file: play it again from the start. A file that gave nothing since it
             // was opened has nothing to give.
             capture.release();
-            if (!framesSinceOpening || !openVideo(capture, file)) {
+            if (!framesSinceOpening || !capture.open(file, size.width, size.height)) {
                 consolePrint("Camera file " + file.string() + " stopped delivering frames");
                 return LatestFrameDelivery::ReaderEnd::failed;
             }
@@ -164,9 +231,9 @@ void FileCameraSource::start(FrameHandler onFrame, FailureHandler onFailure)
 {
     if (!kind_)
         return;
-    auto reader = [file = file_, kind = *kind_, frameRate = frameRate_](std::stop_token stop,
-                                                                        const LatestFrameDelivery::Offer& offer) {
-        return kind == Kind::image ? playImage(file, stop, offer) : playVideo(file, frameRate, stop, offer);
+    auto reader = [file = file_, kind = *kind_, frameRate = frameRate_, size = cv::Size(width_, height_)](
+                      std::stop_token stop, const LatestFrameDelivery::Offer& offer) {
+        return kind == Kind::image ? playImage(file, stop, offer) : playVideo(file, frameRate, size, stop, offer);
     };
     delivery_.start(std::move(reader), std::move(onFrame), std::move(onFailure));
 }

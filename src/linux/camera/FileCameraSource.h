@@ -11,7 +11,9 @@ namespace quorvilander::linux_host {
 
 // A video file (any format OpenCV's FFmpeg backend reads) or an image, played as the camera: the
 // video at its own frame rate and from the start again at its end, the image as a still scene
-// repeated `stillFrameRate` times a second. Frames are upright and numbered from 0 at each start;
+// repeated `stillFrameRate` times a second. A motion-JPEG video's frames are decoded at a half, a
+// quarter or an eighth of their size, as small as face detection allows, which costs a fraction of
+// decoding them whole. Frames are upright and numbered from 0 at each start;
 // what comes after the camera (orientation, detection, recognizer) is the app's real path. For
 // demonstrations, tests and bug reports (`quorvilander --camera=PATH`).
 //
@@ -39,7 +41,7 @@ public:
     std::optional<Kind> kind() const { return kind_; }
     // Frames a second as played.
     double frameRate() const { return frameRate_; }
-    // The size of the file's frames.
+    // The size of the file's frames (delivered frames may be smaller, see above).
     int width() const { return width_; }
     int height() const { return height_; }
 

@@ -31,7 +31,8 @@ void ImageFileFrameSource::start(FrameHandler onFrame, FailureHandler onFailure)
         }
         return LatestFrameDelivery::ReaderEnd::finished;
     };
-    delivery_.start(std::move(reader), std::move(onFrame), std::move(onFailure));
+    // Every file is a frame of its own: none is dropped for the analysis rate.
+    delivery_.start(std::move(reader), std::move(onFrame), std::move(onFailure), 0);
 }
 
 void ImageFileFrameSource::stop()

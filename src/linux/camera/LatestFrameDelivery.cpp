@@ -22,14 +22,17 @@ LatestFrameDelivery::~LatestFrameDelivery()
 }
 
 void LatestFrameDelivery::start(Reader reader, FrameSource::FrameHandler onFrame,
-                                FrameSource::FailureHandler onFailure)
+                                FrameSource::FailureHandler onFailure, double handlerRate)
 {
     if (capture_.joinable())
         return;
     auto handover = std::make_shared<Handover>();
-    capture_ = std::jthread([handover, onFrame = std::move(onFrame)](std::stop_token stop) {
+    const auto interval = handlerRate > 0 ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                std::chrono::duration<double>(1.0 / handlerRate))
+                                          : std::chrono::steady_clock::duration::zero();
+    capture_ = std::jthread([handover, onFrame = std::move(onFrame), interval](std::stop_token stop) {
         setCurrentThreadName(captureQueueLabel);
-        deliver(*handover, stop, onFrame);
+        deliver(*handover, stop, onFrame, interval);
     });
     readerStop_ = std::stop_source();
     std::promise<void> finished;
@@ -76,18 +79,23 @@ bool LatestFrameDelivery::sleepFor(std::stop_token stop, std::chrono::millisecon
     return !stop.stop_requested();
 }
 
-void LatestFrameDelivery::deliver(Handover& handover, std::stop_token stop, const FrameSource::FrameHandler& onFrame)
+void LatestFrameDelivery::deliver(Handover& handover, std::stop_token stop, const FrameSource::FrameHandler& onFrame,
+                                  std::chrono::steady_clock::duration interval)
 {
+    auto nextCall = std::chrono::steady_clock::now();
     for (;;) {
         VideoFrame frame;
         {
             std::unique_lock lock(handover.mutex);
+            // Frames offered before the next call's time replace each other; the newest is taken.
+            handover.frameArrived.wait_until(lock, stop, nextCall, [] { return false; });
             handover.frameArrived.wait(lock, stop, [&] { return handover.waiting.has_value(); });
             if (stop.stop_requested())
                 return;
             frame = std::move(*handover.waiting);
             handover.waiting.reset();
         }
+        nextCall = std::chrono::steady_clock::now() + interval;
         onFrame(frame);
     }
 }

@@ -17,7 +17,10 @@ namespace quorvilander::linux_host {
 // The two threads behind a frame source. A reader thread produces frames at its own pace and
 // offers each one; the capture thread (named after `captureQueueLabel`) hands the newest offered
 // frame to the handler. A frame offered while the handler is busy replaces the one waiting, so
-// the handler never works through a backlog and always sees the latest frame.
+// the handler never works through a backlog and always sees the latest frame. The handler runs
+// at most `analysisRate` times a second: a camera faster than that has its frames in between
+// dropped, which keeps face detection's cost down while the recognizer still follows a face
+// within a tenth of a second.
 //
 // Stopping never waits for the reader, which may be stuck in a device that takes its time to open
 // or to answer: the reader is asked to stop and finishes on its own, its frames going nowhere. The
@@ -32,13 +35,17 @@ public:
     // delivering.
     using Reader = std::function<ReaderEnd(std::stop_token stop, const Offer& offer)>;
 
+    static constexpr double analysisRate = 10;
+
     LatestFrameDelivery() = default;
     ~LatestFrameDelivery();
     LatestFrameDelivery(const LatestFrameDelivery&) = delete;
     LatestFrameDelivery& operator=(const LatestFrameDelivery&) = delete;
 
     // Starts both threads; does nothing while they run. Call from one thread only, as `stop`.
-    void start(Reader reader, FrameSource::FrameHandler onFrame, FrameSource::FailureHandler onFailure);
+    // `handlerRate` (calls a second at most) defaults to `analysisRate`.
+    void start(Reader reader, FrameSource::FrameHandler onFrame, FrameSource::FailureHandler onFailure,
+               double handlerRate = analysisRate);
     // Ends the capture thread and waits for it, so that the handler is not running and will not
     // run again; asks the reader to stop without waiting for it. A frame still waiting is dropped.
     void stop();
@@ -54,7 +61,8 @@ private:
         std::optional<VideoFrame> waiting;
     };
 
-    static void deliver(Handover& handover, std::stop_token stop, const FrameSource::FrameHandler& onFrame);
+    static void deliver(Handover& handover, std::stop_token stop, const FrameSource::FrameHandler& onFrame,
+                        std::chrono::steady_clock::duration interval);
 
     std::jthread capture_;
     std::stop_source readerStop_;
