@@ -13,6 +13,7 @@
 
 #include "../tests/support/PortraitFrames.h"
 #include "facetracking/CameraGestureRecognizer.h"
+#include "linux/camera/BlazeFaceDetector.h"
 #include "linux/camera/LatestFrameDelivery.h"
 #include "linux/camera/OpenCvFaceDetector.h"
 #include "linux/camera/OpenCvFrames.h"
@@ -57,11 +58,31 @@ void detectOnOneCore(benchmark::State& state, std::filesystem::path cascade)
     state.counters["faces"] = static_cast<double>(found);
 }
 
-// The detector as the app builds it.
+// The fallback detector as the app builds it.
 void BM_DetectFace1280x720(benchmark::State& state)
 {
     detectOnOneCore(state, linux_host::defaultFaceCascadePath());
 }
+
+// The face model, the app's detector where it is installed.
+void BM_DetectFaceWithModel1280x720(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    linux_host::BlazeFaceDetector detector;
+    if (!detector.load()) {
+        state.SkipWithError("face model not installed");
+        return;
+    }
+    const VideoFrame frame = readingDistanceFrame();
+    std::size_t found = 0;
+    for (auto _ : state) {
+        auto faces = detector.featuresInImage(frame, ImageOrientation::up);
+        found = faces.size();
+        benchmark::DoNotOptimize(faces);
+    }
+    state.counters["faces"] = static_cast<double>(found);
+}
+BENCHMARK(BM_DetectFaceWithModel1280x720)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true)->MeasureProcessCPUTime();
 BENCHMARK(BM_DetectFace1280x720)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true)->MeasureProcessCPUTime();
 
 // The other frontal-face cascades of the system's OpenCV data, with the same tuning, for the choice.
