@@ -180,7 +180,7 @@ struct DecodedSize {
 
 class FileCameraDecoding : public FileCamera, public ::testing::WithParamInterface<DecodedSize> {};
 
-TEST_P(FileCameraDecoding, DeliversMotionJpegAsSmallAsDetectionAllowsAndTheRestWhole)
+TEST_P(FileCameraDecoding, DecodesOnlyTheMotionJpegFramesAnalysedAndAsSmallAsDetectionAllows)
 {
     const DecodedSize& size = GetParam();
     const auto path = directory.path() / "sized.avi";
@@ -206,6 +206,11 @@ TEST_P(FileCameraDecoding, DeliversMotionJpegAsSmallAsDetectionAllowsAndTheRestW
         EXPECT_EQ(frame.height, size.delivered.height);
         // The picture is the video's frame of that number, however small it was decoded.
         EXPECT_EQ(frame.level, static_cast<int>(frame.sequence % levelCount));
+    }
+    // Motion JPEG at 20 fps: only every second frame is decoded, as ten a second are analysed.
+    if (std::string(size.codec) == "MJPG") {
+        for (const DeliveredFrame& frame : log.frames())
+            EXPECT_EQ(frame.sequence % 2, 0u) << frame.sequence;
     }
 }
 

@@ -80,13 +80,21 @@ public:
 
     void release() { capture_.release(); }
 
-    bool read(cv::Mat& image)
+    // Whether frames can be read without decoding them.
+    bool canSkipDecoding() const { return jpegReading_.has_value(); }
+
+    // Reads the next frame; without `decode` (where frames can be skipped) only moves past it and
+    // leaves `image` empty.
+    bool read(cv::Mat& image, bool decode = true)
     {
         if (!jpegReading_)
             return readFrame(capture_, image);
         cv::Mat packet;
         if (!readFrame(capture_, packet))
             return false;
+        image.release();
+        if (!decode)
+            return true;
         try {
             image = cv::imdecode(packet, *jpegReading_);
         } catch (const cv::Exception&) {
@@ -149,11 +157,16 @@ LatestFrameDelivery::ReaderEnd playVideo(const std::filesystem::path& file, doub
         return LatestFrameDelivery::ReaderEnd::failed;
     }
     FramePacer pacer(frameRate);
+    // The capture thread analyses at most `analysisRate` frames a second and drops the rest: where
+    // the codec allows, only the frames it can take are decoded (every third of a 30 fps video).
+    const auto decodeEvery =
+        static_cast<std::uint64_t>(std::max(1.0, std::floor(frameRate / LatestFrameDelivery::analysisRate)));
     std::uint64_t sequence = 0;
     bool framesSinceOpening = false;
     while (!stop.stop_requested()) {
         cv::Mat image;
-        if (!capture.read(image)) {
+        const bool decode = !capture.canSkipDecoding() || sequence % decodeEvery == 0;
+        if (!capture.read(image, decode)) {
             // The end of the file: play it again from the start. A file that gave nothing since it
             // was opened has nothing to give.
             capture.release();
@@ -165,7 +178,9 @@ LatestFrameDelivery::ReaderEnd playVideo(const std::filesystem::path& file, doub
             continue;
         }
         framesSinceOpening = true;
-        offer(videoFrameFromMat(image, sequence++));
+        if (decode)
+            offer(videoFrameFromMat(image, sequence));
+        ++sequence;
         if (!pacer.waitForNextFrame(stop))
             break;
     }

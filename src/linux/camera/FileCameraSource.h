@@ -13,7 +13,9 @@ namespace quorvilander::linux_host {
 // video at its own frame rate and from the start again at its end, the image as a still scene
 // repeated `stillFrameRate` times a second. A motion-JPEG video's frames are decoded at a half, a
 // quarter or an eighth of their size, as small as face detection allows, which costs a fraction of
-// decoding them whole. Frames are upright and numbered from 0 at each start;
+// decoding them whole, and only those that face detection can take (at most
+// `LatestFrameDelivery::analysisRate` a second; numbers of frames skipped so are not delivered).
+// Frames are upright and numbered from 0 at each start;
 // what comes after the camera (orientation, detection, recognizer) is the app's real path. For
 // demonstrations, tests and bug reports (`quorvilander --camera=PATH`).
 //
