@@ -16,6 +16,9 @@ packages=(
   fonts-dejavu-core fonts-noto-core
   desktop-file-utils appstream ccache libxml2-utils
   libxtst-dev python3 python3-pyatspi
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pipewire
+  gstreamer1.0-tools pipewire wireplumber libpipewire-0.3-dev
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)

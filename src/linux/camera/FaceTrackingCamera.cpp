@@ -4,8 +4,8 @@
 #include <mutex>
 #include <string>
 
+#include "linux/camera/DesktopCameraSource.h"
 #include "linux/camera/FileCameraSource.h"
-#include "linux/camera/OpenCvCameraSource.h"
 #include "linux/camera/OpenCvFaceDetector.h"
 #include "linux/camera/PortalCameraAccess.h"
 #include "linux/camera/SensorProxyOrientation.h"
@@ -59,6 +59,12 @@ std::string describe(const FileCameraSource& source)
     return "Camera: the video " + source.file().string() + " (" + size + " at " + rate + " frames a second), looped";
 }
 
+// The portal's permission, or where no portal runs, the devices' and the user's PipeWire's.
+std::shared_ptr<PortalCameraAccess> makeDesktopCameraAccess()
+{
+    return std::make_shared<PortalCameraAccess>("/dev", pipeWireHasCamera);
+}
+
 }  // namespace
 
 bool useCameraFile(const std::filesystem::path& file)
@@ -78,7 +84,7 @@ CameraGestureRecognizer::Camera makeFaceTrackingCamera()
     // A file's frames stand as they were recorded, whichever way the device is held.
     if (auto file = chosenFileCamera())
         return {std::move(file), std::make_shared<OpenCvFaceDetector>(), nullptr};
-    return {std::make_shared<OpenCvCameraSource>(), std::make_shared<OpenCvFaceDetector>(),
+    return {std::make_shared<DesktopCameraSource>(makeDesktopCameraAccess()), std::make_shared<OpenCvFaceDetector>(),
             std::make_shared<SensorProxyOrientation>()};
 }
 
@@ -86,7 +92,7 @@ std::shared_ptr<CameraAccess> makeCameraAccess()
 {
     if (auto file = chosenFileCamera())
         return std::make_shared<FileCameraAccess>(file->hasDevice());
-    return std::make_shared<PortalCameraAccess>();
+    return makeDesktopCameraAccess();
 }
 
 }  // namespace quorvilander::linux_host
