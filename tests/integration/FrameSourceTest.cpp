@@ -21,6 +21,7 @@
 #include "storage/InMemoryPreferencesStore.h"
 #include "storage/SettingsManager.h"
 #include "support/Fakes.h"
+#include "support/Polling.h"
 #include "support/PortraitFrames.h"
 #include "support/TestEnvironment.h"
 
@@ -28,20 +29,8 @@ namespace quorvilander::linux_host {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::eventually;
 using ::testing::ElementsAre;
-
-// Polls until the condition holds; false when it did not within the time.
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds within = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + within;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 std::string currentThreadName()
 {

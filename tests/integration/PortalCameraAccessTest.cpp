@@ -10,6 +10,7 @@
 #include <string>
 
 #include "FakeBusService.h"
+#include "FakeCameraPortal.h"
 #include "linux/camera/PortalCameraAccess.h"
 #include "support/TestEnvironment.h"
 
@@ -85,59 +86,7 @@ TEST(CameraWithoutSessionBus, FallsBackToTheDevices)
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
-// The Camera interface of xdg-desktop-portal on the private bus. Requests are answered with the
-// response code the test sets: 0 granted, 1 cancelled by the user.
-class FakeCameraPortal {
-public:
-    FakeCameraPortal(const std::string& busAddress, bool cameraPresent, guint32 response)
-        : service_(busAddress, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", introspection,
-                   [this, response](GDBusConnection* connection, const char* sender, const char*, GVariant* parameters,
-                                    GDBusMethodInvocation* invocation) {
-                       ++requests_;
-                       answer(connection, sender, parameters, invocation, response);
-                   },
-                   [cameraPresent](const char* property) -> GVariant* {
-                       if (g_str_equal(property, "IsCameraPresent"))
-                           return g_variant_new_boolean(cameraPresent);
-                       return g_variant_new_uint32(1);
-                   })
-    {
-    }
-    bool serving() const { return service_.serving(); }
-    int requests() const { return requests_; }
-
-private:
-    static constexpr const char* introspection = R"(<node>
-  <interface name="org.freedesktop.portal.Camera">
-    <method name="AccessCamera"><arg type="a{sv}" name="options" direction="in"/><arg type="o" name="handle" direction="out"/></method>
-    <property name="IsCameraPresent" type="b" access="read"/>
-    <property name="version" type="u" access="read"/>
-  </interface>
-</node>)";
-
-    // Returns the request's path and sends its response on it.
-    static void answer(GDBusConnection* connection, const char* sender, GVariant* parameters,
-                       GDBusMethodInvocation* invocation, guint32 response)
-    {
-        g_autoptr(GVariant) options = g_variant_get_child_value(parameters, 0);
-        const char* token = "t";
-        g_variant_lookup(options, "handle_token", "&s", &token);
-        // The request's path: the caller's unique name without ':' and with '_' for '.'.
-        std::string callerPart = sender + 1;
-        for (char& c : callerPart)
-            if (c == '.')
-                c = '_';
-        const std::string path = "/org/freedesktop/portal/desktop/request/" + callerPart + "/" + token;
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", path.c_str()));
-        GVariantBuilder results;
-        g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
-        g_dbus_connection_emit_signal(connection, sender, path.c_str(), "org.freedesktop.portal.Request", "Response",
-                                      g_variant_new("(ua{sv})", response, &results), nullptr);
-    }
-
-    std::atomic<int> requests_{0};
-    testing::FakeBusService service_;
-};
+using testing::FakeCameraPortal;
 
 // Runs the main loop until the request has been answered (or a few seconds have passed).
 std::optional<bool> answerThroughThePortal(PortalCameraAccess& access)

@@ -5,8 +5,8 @@
 #include <opencv2/core.hpp>
 #include <string>
 
+#include "linux/camera/DesktopCameraSource.h"
 #include "linux/camera/FileCameraSource.h"
-#include "linux/camera/OpenCvCameraSource.h"
 #include "linux/camera/FaceDetectorChoice.h"
 #include "linux/camera/PortalCameraAccess.h"
 #include "linux/camera/SensorProxyOrientation.h"
@@ -60,6 +60,12 @@ std::string describe(const FileCameraSource& source)
     return "Camera: the video " + source.file().string() + " (" + size + " at " + rate + " frames a second), looped";
 }
 
+// The portal's permission, or where no portal runs, the devices' and the user's PipeWire's.
+std::shared_ptr<PortalCameraAccess> makeDesktopCameraAccess()
+{
+    return std::make_shared<PortalCameraAccess>("/dev", pipeWireHasCamera);
+}
+
 }  // namespace
 
 bool useCameraFile(const std::filesystem::path& file)
@@ -82,14 +88,15 @@ CameraGestureRecognizer::Camera makeFaceTrackingCamera()
     // A file's frames stand as they were recorded, whichever way the device is held.
     if (auto file = chosenFileCamera())
         return {std::move(file), makeFaceDetector(), nullptr};
-    return {std::make_shared<OpenCvCameraSource>(), makeFaceDetector(), std::make_shared<SensorProxyOrientation>()};
+    return {std::make_shared<DesktopCameraSource>(makeDesktopCameraAccess()), makeFaceDetector(),
+            std::make_shared<SensorProxyOrientation>()};
 }
 
 std::shared_ptr<CameraAccess> makeCameraAccess()
 {
     if (auto file = chosenFileCamera())
         return std::make_shared<FileCameraAccess>(file->hasDevice());
-    return std::make_shared<PortalCameraAccess>();
+    return makeDesktopCameraAccess();
 }
 
 }  // namespace quorvilander::linux_host

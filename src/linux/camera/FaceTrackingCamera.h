@@ -15,8 +15,9 @@ namespace quorvilander::linux_host {
 // used. False when the file cannot be opened.
 bool useCameraFile(const std::filesystem::path& file);
 
-// The camera face tracking watches (the file when one was chosen, else the front camera), the
-// OpenCV face detector and the orientation sensor, for the shared recognizer.
+// The camera face tracking watches (the file when one was chosen, else the desktop's front camera
+// through the portal, PipeWire or V4L2), the OpenCV face detector and the orientation sensor, for
+// the shared recognizer.
 CameraGestureRecognizer::Camera makeFaceTrackingCamera();
 
 // The permission to use that camera: granted for a file that opened, refused (restricted) for

@@ -50,8 +50,10 @@ bool openCamera(cv::VideoCapture& capture, const std::filesystem::path& node)
     }
 }
 
-LatestFrameDelivery::ReaderEnd readCamera(const std::filesystem::path& node, std::stop_token stop,
-                                          const LatestFrameDelivery::Offer& offer)
+}  // namespace
+
+LatestFrameDelivery::ReaderEnd readVideoCaptureDevice(const std::filesystem::path& node, std::stop_token stop,
+                                                      const LatestFrameDelivery::Offer& offer)
 {
     cv::VideoCapture capture;
     if (!openCamera(capture, node)) {
@@ -81,8 +83,6 @@ LatestFrameDelivery::ReaderEnd readCamera(const std::filesystem::path& node, std
     }
     return LatestFrameDelivery::ReaderEnd::finished;
 }
-
-}  // namespace
 
 std::optional<VideoCaptureDevice> queryVideoCaptureDevice(const std::filesystem::path& node)
 {
@@ -143,7 +143,7 @@ void OpenCvCameraSource::start(FrameHandler onFrame, FailureHandler onFailure)
     if (!device_)
         return;
     auto reader = [node = device_->node](std::stop_token stop, const LatestFrameDelivery::Offer& offer) {
-        return readCamera(node, stop, offer);
+        return readVideoCaptureDevice(node, stop, offer);
     };
     delivery_.start(std::move(reader), std::move(onFrame), std::move(onFailure));
 }

@@ -24,6 +24,11 @@ std::vector<VideoCaptureDevice> videoCaptureDevices();
 // The first device whose name says it faces the user ("front"), else the first one.
 std::optional<VideoCaptureDevice> preferredFrontCamera(const std::vector<VideoCaptureDevice>& devices);
 
+// Opens the device through OpenCV (V4L2, else GStreamer's v4l2src) and offers its frames until
+// `stop` is requested; the reader behind the sources that fall back to V4L2.
+LatestFrameDelivery::ReaderEnd readVideoCaptureDevice(const std::filesystem::path& node, std::stop_token stop,
+                                                      const LatestFrameDelivery::Offer& offer);
+
 // The front camera through OpenCV (V4L2, else GStreamer), asked for 1280x720 or its nearest mode.
 // The device is chosen at construction; it is opened on the reader thread at each start and
 // released at each stop, so the main loop never waits for the driver to open it.

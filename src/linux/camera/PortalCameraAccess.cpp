@@ -66,8 +66,9 @@ struct PortalCameraAccess::Probe {
     }
 };
 
-PortalCameraAccess::PortalCameraAccess(std::filesystem::path deviceDirectory)
-    : deviceDirectory_(std::move(deviceDirectory)), probe_(std::make_shared<Probe>())
+PortalCameraAccess::PortalCameraAccess(std::filesystem::path deviceDirectory, PipeWireCameraCheck pipeWireCamera)
+    : deviceDirectory_(std::move(deviceDirectory)), pipeWireCamera_(std::move(pipeWireCamera)),
+      probe_(std::make_shared<Probe>())
 {
     // The app is registered on the session bus already, so the connection is at hand; without a
     // bus there is no portal.
@@ -116,7 +117,7 @@ CameraAuthorization PortalCameraAccess::deviceStatus() const
         if (name.starts_with("video") && access(entry.path().c_str(), R_OK) == 0)
             return CameraAuthorization::authorized;
     }
-    return CameraAuthorization::restricted;
+    return pipeWireHasCamera() ? CameraAuthorization::authorized : CameraAuthorization::restricted;
 }
 
 bool PortalCameraAccess::isCameraPresent()
@@ -127,7 +128,7 @@ bool PortalCameraAccess::isCameraPresent()
     for (const auto& entry : std::filesystem::directory_iterator(deviceDirectory_, error))
         if (entry.path().filename().string().starts_with("video"))
             return true;
-    return false;
+    return pipeWireHasCamera();
 }
 
 CameraAuthorization PortalCameraAccess::authorizationStatus()
