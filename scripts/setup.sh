@@ -2,6 +2,8 @@
 # Installs every Debian 12 package Quorvilander needs to build, run and test.
 # Idempotent: when everything is present it only checks and returns.
 # With --fuzz it also installs clang and libFuzzer, for scripts/fuzz.sh.
+# With --bench it also installs what the side-by-side benchmarks under bench/ compare with and
+# drive the app by: GNOME Web, xdotool, and perf for start-up profiles.
 set -euo pipefail
 
 packages=(
@@ -19,6 +21,9 @@ packages=(
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)
+fi
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(epiphany-browser xdotool linux-perf)
 fi
 
 missing=()

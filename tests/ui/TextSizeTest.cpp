@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/FontOptionsView.h"
 #include "browser/FontSizeManager.h"
 #include "linux/webkit/TextSizeAdjustment.h"
 #include "linux/webkit/WebKitView.h"
@@ -193,6 +194,50 @@ TEST_F(TextSize, AssignmentsToOtherElementsLeaveTheSizeAlone)
     EXPECT_EQ(testing::evaluate(webView(), "document.body.style.webkitTextSizeAdjust === undefined"), "true")
         << "the value belongs to the app's script world, not to the page";
 }
+
+// Every step of the slider must change the size of small page text: a phone's steps are 5 % apart,
+// a tablet's 7.5 %, and page text of 11 or 12 px at the lowest steps falls under the engine's
+// smallest zoomed size unless the web view lets it through.
+struct StepCase {
+    DeviceIdiom idiom;
+    int pixels;
+};
+
+class EveryStep : public TextSize, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(EveryStep, GivesItsOwnTextSize)
+{
+    const std::string pixels = std::to_string(GetParam().pixels);
+    server.page("/small", "Small", "<p id=\"probe\" style=\"font: " + pixels +
+                                       "px 'DejaVu Sans'; white-space: nowrap; display: inline-block\">"
+                                       "The quick brown fox jumps over the lazy dog</p>");
+    load(server.url("/small"));
+    FontSizeManager idiomManager{settings, GetParam().idiom};
+    idiomManager.setWebView(view);
+    double previousSize = 0;
+    double previousWidth = 0;
+    for (int step = static_cast<int>(FontOptionsView::minimumValue); step <= static_cast<int>(FontOptionsView::maximumValue); ++step) {
+        idiomManager.setCurrentFontOffset(step);
+        ASSERT_TRUE(waitForZoom(idiomManager.currentFontSize() / 100)) << "step " << step;
+        const double size = std::stod(testing::evaluate(webView(), "parseFloat(getComputedStyle(document.getElementById('probe')).fontSize)"));
+        const double width = widthOf("probe");
+        EXPECT_NEAR(size, GetParam().pixels * idiomManager.currentFontSize() / 100, 0.5) << "step " << step;
+        if (step > FontOptionsView::minimumValue) {
+            EXPECT_GT(size, previousSize) << "step " << step << " renders like the step below it";
+            EXPECT_GT(width, previousWidth) << "step " << step << " is drawn like the step below it";
+        }
+        previousSize = size;
+        previousWidth = width;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallText, EveryStep,
+                         ::testing::Values(StepCase{DeviceIdiom::phone, 11}, StepCase{DeviceIdiom::phone, 12},
+                                           StepCase{DeviceIdiom::tablet, 11}, StepCase{DeviceIdiom::tablet, 12}),
+                         [](const auto& info) {
+                             return std::string(info.param.idiom == DeviceIdiom::phone ? "Phone" : "Tablet") +
+                                    std::to_string(info.param.pixels) + "px";
+                         });
 
 }  // namespace
 }  // namespace quorvilander
