@@ -574,10 +574,30 @@ std::optional<PreferenceValue> SqlitePreferencesStore::valueForKey(std::string_v
 
 // A plain write replaces the text on disk (base and pieces) and puts the value in memory: from then
 // on the key is answered from memory like any other.
-void SqlitePreferencesStore::setBool(std::string_view key, bool value) { InMemoryPreferencesStore::setBool(key, value), keepInMemory(key); }
-void SqlitePreferencesStore::setInteger(std::string_view key, std::int64_t value) { InMemoryPreferencesStore::setInteger(key, value), keepInMemory(key); }
-void SqlitePreferencesStore::setFloat(std::string_view key, float value) { InMemoryPreferencesStore::setFloat(key, value), keepInMemory(key); }
-void SqlitePreferencesStore::setString(std::string_view key, std::string_view value) { InMemoryPreferencesStore::setString(key, value), keepInMemory(key); }
+void SqlitePreferencesStore::setBool(std::string_view key, bool value)
+{
+    InMemoryPreferencesStore::setBool(key, value);
+    keepInMemory(key);
+}
+
+void SqlitePreferencesStore::setInteger(std::string_view key, std::int64_t value)
+{
+    InMemoryPreferencesStore::setInteger(key, value);
+    keepInMemory(key);
+}
+
+void SqlitePreferencesStore::setFloat(std::string_view key, float value)
+{
+    InMemoryPreferencesStore::setFloat(key, value);
+    keepInMemory(key);
+}
+
+void SqlitePreferencesStore::setString(std::string_view key, std::string_view value)
+{
+    InMemoryPreferencesStore::setString(key, value);
+    keepInMemory(key);
+}
+
 
 void SqlitePreferencesStore::appendString(std::string_view key, std::string_view suffix)
 {
