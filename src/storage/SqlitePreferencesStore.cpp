@@ -91,10 +91,24 @@ public:
     template <typename Row>
     void forEachRow(Row row)
     {
+        forEachRowWhile([&](sqlite3_stmt* statement) {
+            row(statement);
+            return true;
+        });
+    }
+
+    // Calls `row` for each row until it returns false; the rows after that are not read.
+    template <typename Row>
+    void forEachRowWhile(Row row)
+    {
         int rc;
         try {
-            while ((rc = sqlite3_step(statement_)) == SQLITE_ROW)
-                row(statement_);
+            while ((rc = sqlite3_step(statement_)) == SQLITE_ROW) {
+                if (!row(statement_)) {
+                    rc = SQLITE_DONE;
+                    break;
+                }
+            }
         } catch (...) {
             finish();
             throw;
@@ -269,7 +283,13 @@ private:
 
     void checkIntegrity()
     {
-        Statement check(db_, "PRAGMA quick_check");
+        // The preferences table only: the appended pieces (the history) can be hundreds of
+        // megabytes, and checking them all would make every start as slow as reading them. Damage
+        // there is met when the text is read, costs that read, and is said on the console.
+        bool hasPreferences = false;
+        Statement tables(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'preferences'");
+        tables.forEachRow([&](sqlite3_stmt* row) { hasPreferences = sqlite3_column_int(row, 0) > 0; });
+        Statement check(db_, hasPreferences ? "PRAGMA quick_check(preferences)" : "PRAGMA quick_check");
         std::string verdict;
         check.forEachRow([&](sqlite3_stmt* row) {
             if (verdict.empty())
@@ -391,9 +411,9 @@ public:
             if (order == PieceOrder::oldestFirst)
                 going = sink(TextPiece{0, *base});
             Statement& pieces = order == PieceOrder::oldestFirst ? *oldestFirst_ : *newestFirst_;
-            pieces.bind(1, key).forEachRow([&](sqlite3_stmt* row) {
-                if (going)
-                    going = sink(TextPiece{sqlite3_column_int64(row, 0), columnView(row, 1)});
+            pieces.bind(1, key).forEachRowWhile([&](sqlite3_stmt* row) {
+                going = sink(TextPiece{sqlite3_column_int64(row, 0), columnView(row, 1)});
+                return going;
             });
             if (going && order == PieceOrder::newestFirst)
                 sink(TextPiece{0, *base});
