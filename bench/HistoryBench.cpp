@@ -1,9 +1,16 @@
 // Recording a visit must cost the same however long the history is, and the history screen's
 // model (decoding plus the day grouping) must be built at 10,000 records in under 50 ms and at
 // 100,000 in under 500 ms.
+//
+// At 1,000,000 records stored as the app stores them (one appended piece a visit), on disk: opening
+// the store (what the start pays) must cost about what it costs with one record; the history
+// screen's first page (read as the screen opens) must take well under 0.5 s; reading the whole day
+// model (on the screen's worker thread) must add under 100 MB; and listing the history streams.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sqlite3.h>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -12,6 +19,7 @@
 #include "screens/HistoryDayModel.h"
 #include "storage/HistoryObjectCoding.h"
 #include "storage/SettingsManager.h"
+#include "storage/SqlitePreferencesStore.h"
 
 namespace quorvilander {
 namespace {
@@ -101,6 +109,80 @@ void BM_HistoryScreenReload(benchmark::State& state)
     state.counters["sections"] = static_cast<double>(sections);
 }
 BENCHMARK(BM_HistoryScreenReload)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// A store file holding `count` visits as appended pieces after an empty base text, written in one
+// transaction (appending through the store would commit once a visit). Made once per count.
+std::filesystem::path storeWithPieces(std::int64_t count)
+{
+    const auto file = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / ("pieces-" + std::to_string(count) + ".sqlite3");
+    if (std::filesystem::exists(file))
+        return file;
+    { SqlitePreferencesStore(file).setString("QUORVILANDER_HISTORY", ""); }
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO appended_text (key, piece) VALUES ('QUORVILANDER_HISTORY', ?1)", -1, &insert, nullptr);
+    for (std::int64_t index = 0; index < count; ++index) {
+        const std::string piece = *encodeHistoryObject(sampleVisit(index)) + "<!iEND!i>";
+        sqlite3_bind_text(insert, 1, piece.c_str(), static_cast<int>(piece.size()), SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return file;
+}
+
+// The resident memory of this process in bytes.
+double residentBytes()
+{
+    std::ifstream status("/proc/self/statm");
+    long pages = 0, resident = 0;
+    status >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+void BM_OpenStoreWithPieces(benchmark::State& state)
+{
+    const auto file = storeWithPieces(state.range(0));
+    for (auto _ : state) {
+        SqlitePreferencesStore store(file);
+        benchmark::DoNotOptimize(store.boolForKey("SAW_TUTORIAL"));
+    }
+}
+BENCHMARK(BM_OpenStoreWithPieces)->Arg(1)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void BM_HistoryFirstPage(benchmark::State& state)
+{
+    SqlitePreferencesStore store(storeWithPieces(state.range(0)));
+    SettingsManager settings(store);
+    for (auto _ : state) {
+        const DayLabelFormatter formatter("en_US", "Europe/Berlin");
+        auto page = HistoryDayModel::read(settings, formatter, std::size_t{500});
+        benchmark::DoNotOptimize(page.model.sectionCount());
+    }
+}
+BENCHMARK(BM_HistoryFirstPage)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void BM_HistoryWholeModel(benchmark::State& state)
+{
+    SqlitePreferencesStore store(storeWithPieces(state.range(0)));
+    SettingsManager settings(store);
+    double added = 0;
+    for (auto _ : state) {
+        const double before = residentBytes();
+        const DayLabelFormatter formatter("en_US", "Europe/Berlin");
+        auto all = HistoryDayModel::read(settings, formatter);
+        added = std::max(added, residentBytes() - before);
+        benchmark::DoNotOptimize(all.model.sectionCount());
+        // A row as the screen binds it: read again from its piece.
+        benchmark::DoNotOptimize(all.model.record(0, 0));
+    }
+    state.counters["added_MB"] = added / 1e6;
+}
+BENCHMARK(BM_HistoryWholeModel)->Arg(1'000'000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvilander

@@ -2,8 +2,10 @@
 # Installs every Debian 12 package Quorvilander needs to build, run and test.
 # Idempotent: when everything is present it only checks and returns.
 # With --fuzz it also installs clang and libFuzzer, for scripts/fuzz.sh. With --benchmark-photos it
-# also installs the packages whose photos bench/FaceDetectorComparisonBench.cpp uses. Then it fetches
-# the face model (scripts/fetch-face-model.sh).
+# also installs the packages whose photos bench/FaceDetectorComparisonBench.cpp uses. With --bench it
+# also installs what the side-by-side benchmarks under bench/ compare with and drive the app by: GNOME
+# Web, xdotool, and perf for start-up profiles. Then it fetches the face model
+# (scripts/fetch-face-model.sh).
 set -euo pipefail
 
 packages=(
@@ -30,6 +32,7 @@ case "${1:-}" in
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
   # Real photos with and without faces: OpenCV's sample data and scikit-image's.
   --benchmark-photos) packages+=(opencv-doc python3-skimage) ;;
+  --bench) packages+=(epiphany-browser xdotool linux-perf) ;;
 esac
 here=$(cd "$(dirname "$0")" && pwd)
 

@@ -40,17 +40,19 @@ std::optional<int> readDaysOptions(const std::vector<std::string>& words, DaysOp
 
 void listHistory()
 {
-    for (const HistoryObject& object : SettingsManager::shared().historyObjects()) {
+    // Record by record as the store hands out its pieces: the whole history is never in memory.
+    SettingsManager::shared().forEachHistoryObject(PieceOrder::oldestFirst, [](HistoryObject&& object, const HistoryPlace&) {
         // A decoded record always encodes again: its texts are valid UTF-8, its date finite.
         if (auto encoded = encodeHistoryObject(object))
             std::printf("%s\n", encoded->c_str());
-    }
+        return true;
+    });
 }
 
 void listDays(const DaysOptions& options)
 {
     const DayLabelFormatter formatter(options.locale, options.timeZone);
-    const HistoryDayModel model(SettingsManager::shared().historyObjects(), formatter);
+    const HistoryDayModel model = HistoryDayModel::read(SettingsManager::shared(), formatter).model;
     for (std::size_t section = 0; section < model.sectionCount(); ++section)
         std::printf("%s\t%zu\n", model.sectionTitle(section).c_str(), model.rowCount(section));
 }

@@ -1,6 +1,7 @@
 #include "screens/HistoryViewController.h"
 
 #include "analytics/QuorvilanderAnalytics.h"
+#include "platform/MainQueue.h"
 #include "storage/SettingsManager.h"
 
 namespace quorvilander {
@@ -13,6 +14,7 @@ HistoryViewController::HistoryViewController(std::unique_ptr<HistoryView> view, 
 
 HistoryViewController::~HistoryViewController()
 {
+    stopReading();
     // The table's widgets can outlive the screen for the length of an animation; they must not
     // ask a controller that is gone.
     view_->setDataSource(nullptr);
@@ -39,8 +41,45 @@ void HistoryViewController::viewDidLoad()
 
 void HistoryViewController::reloadData()
 {
-    model_.emplace(SettingsManager::shared().historyObjects(), makeFormatter_());
+    stopReading();
+    // The newest records are read at once, so the screen shows them as it opens; a longer history is
+    // read on a worker thread and replaces them when it is all in.
+    auto first = HistoryDayModel::read(SettingsManager::shared(), makeFormatter_(), firstPageRecords);
+    model_.emplace(std::move(first.model));
     view_->reloadData();
+    if (!first.complete)
+        startReadingAll();
+}
+
+void HistoryViewController::startReadingAll()
+{
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    cancelReading_ = cancel;
+    std::weak_ptr<ViewController> weakSelf = weak_from_this();
+    reader_ = std::thread([cancel, weakSelf, formatter = makeFormatter_()]() mutable {
+        auto all = std::make_shared<HistoryDayModel::Reading>(
+            HistoryDayModel::read(SettingsManager::shared(), formatter, std::nullopt, cancel.get()));
+        if (!all->complete)
+            return;
+        mainQueue().async([cancel, weakSelf, all] {
+            auto self = std::static_pointer_cast<HistoryViewController>(weakSelf.lock());
+            // A reload or a deletion since then has made this reading out of date.
+            if (!self || cancel->load())
+                return;
+            self->model_.emplace(std::move(all->model));
+            self->view_->reloadData();
+            self->updateEmptyState();
+        });
+    });
+}
+
+void HistoryViewController::stopReading()
+{
+    if (cancelReading_)
+        cancelReading_->store(true);
+    if (reader_.joinable())
+        reader_.join();
+    cancelReading_.reset();
 }
 
 void HistoryViewController::updateEmptyState()
@@ -63,7 +102,7 @@ void HistoryViewController::cellForRowAt(IndexPath indexPath, HistoryTableViewCe
     if (!cell || !model_)
         return;
     // A row that no longer exists keeps whatever the cell showed.
-    if (const HistoryObject* record = model_->record(indexPath.section, indexPath.row)) {
+    if (const auto record = model_->record(indexPath.section, indexPath.row)) {
         cell->setTitleText(record->title);
         cell->setUrlText(record->url);
     }
@@ -87,7 +126,7 @@ void HistoryViewController::didSelectRowAt(IndexPath indexPath)
 {
     view_->deselectRow(indexPath, true);
     QuorvilanderAnalytics::logEvent(AnalyticsEvent::tappedHistoryObject);
-    const HistoryObject* record = model_ ? model_->record(indexPath.section, indexPath.row) : nullptr;
+    const auto record = model_ ? model_->record(indexPath.section, indexPath.row) : std::nullopt;
     if (!record)
         return;
     // The delegate may load the page at once; the address is copied before anything else runs.

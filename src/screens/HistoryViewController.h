@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -35,7 +37,9 @@ public:
     void didSelectRowAt(IndexPath indexPath);
     // The trash button's action.
     void deleteHistory();
-    // Builds the day model anew from the stored history and has the table ask for everything again.
+    // Builds the day model anew from the stored history and has the table ask for everything again:
+    // at once from the newest `firstPageRecords` records, and when there are more, again from all
+    // of them once a worker thread has read them (the table then asks again).
     void reloadData();
     // Shows the empty state in front exactly when there is no day to show.
     void updateEmptyState();
@@ -51,11 +55,19 @@ public:
     const std::optional<HistoryDayModel>& model() const { return model_; }
 
     std::weak_ptr<HistoryViewControllerDelegate> delegate;
+    // As many rows as a tall screen shows many times over; reading them takes milliseconds.
+    std::size_t firstPageRecords = 500;
 
 private:
+    void startReadingAll();
+    // Cancels a reading in progress and waits for its thread.
+    void stopReading();
+
     std::unique_ptr<HistoryView> view_;
     FormatterFactory makeFormatter_;
     std::optional<HistoryDayModel> model_;
+    std::shared_ptr<std::atomic<bool>> cancelReading_;
+    std::thread reader_;
 };
 
 }  // namespace quorvilander

@@ -113,6 +113,18 @@ void InMemoryPreferencesStore::appendString(std::string_view key, std::string_vi
         text.append(suffix);
 }
 
+void InMemoryPreferencesStore::readTextPieces(std::string_view key, PieceOrder,
+                                              const std::function<bool(const TextPiece&)>& sink) const
+{
+    if (auto text = stringForKey(key))
+        sink(TextPiece{0, *text});
+}
+
+std::optional<std::string> InMemoryPreferencesStore::textPiece(std::string_view key, std::int64_t id) const
+{
+    return id == 0 ? stringForKey(key) : std::nullopt;
+}
+
 std::vector<std::pair<std::string, PreferenceValue>> InMemoryPreferencesStore::storedValues() const
 {
     std::shared_lock lock(mutex_);

@@ -28,6 +28,10 @@ public:
     void setFloat(std::string_view key, float value) override;
     void setString(std::string_view key, std::string_view value) override;
     void appendString(std::string_view key, std::string_view suffix) override;
+    // The whole text as the one piece 0.
+    void readTextPieces(std::string_view key, PieceOrder order,
+                        const std::function<bool(const TextPiece&)>& sink) const override;
+    std::optional<std::string> textPiece(std::string_view key, std::int64_t id) const override;
     std::vector<std::pair<std::string, PreferenceValue>> storedValues() const override;
     std::vector<std::pair<std::string, PreferenceValue>> registeredDefaults() const override;
 
@@ -45,6 +49,9 @@ protected:
         (void)key;
         (void)suffix;
     }
+
+    // Held by writers for the whole of a write; a subclass that writes around the picture holds it too.
+    std::mutex& writeOrder() { return writeOrder_; }
 
     // Fills the picture without persisting (loading from disk).
     void setStoredWithoutPersisting(std::string key, PreferenceValue value);

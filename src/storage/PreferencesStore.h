@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +18,16 @@ namespace quorvilander {
 // A stored or registered value keeps its type: Boolean, 64-bit integer, float or text.
 using PreferenceValue = std::variant<bool, std::int64_t, double, std::string>;
 
+
+// One stretch of a stored text. A text is its pieces in the order of their ids; `id` names the piece
+// for `textPiece`. Valid only during the call that hands it out.
+struct TextPiece {
+    std::int64_t id = 0;
+    std::string_view text;
+};
+
+// The order in which `readTextPieces` hands out the pieces of a text.
+enum class PieceOrder { oldestFirst, newestFirst };
 
 // The per-app preferences store: typed values that persist across runs, over an in-memory layer
 // of registered defaults consulted only for keys without a stored value. Every single call is
@@ -49,6 +60,15 @@ public:
     // Appends to the text under the key (the registered text, or the empty text, when nothing is
     // stored; a non-text value is replaced). Its cost does not grow with the stored text.
     virtual void appendString(std::string_view key, std::string_view suffix) = 0;
+
+    // Hands the text under the key (stored, else registered) to `sink` in its pieces, in the order
+    // asked for, without ever holding the whole text; nothing for a key without text. The sink
+    // returns false to stop. A store that keeps the text in memory hands it out as one piece.
+    virtual void readTextPieces(std::string_view key, PieceOrder order,
+                                const std::function<bool(const TextPiece&)>& sink) const = 0;
+    // The piece of the key's text with this id, as `readTextPieces` named it; nothing once the
+    // text has been replaced (ids of appended pieces are never reused).
+    virtual std::optional<std::string> textPiece(std::string_view key, std::int64_t id) const = 0;
 
     // Every stored key with its value, sorted by key.
     virtual std::vector<std::pair<std::string, PreferenceValue>> storedValues() const = 0;

@@ -1,17 +1,39 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/SharedReplacement.h"
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "storage/HistoryObject.h"
 #include "storage/PreferencesStore.h"
 
 namespace quorvilander {
+
+// Where a record lies in the stored history: the piece of the text (see `PreferencesStore::
+// readTextPieces`) and the bytes within it. A record whose text runs over two pieces has no range
+// of its own (`withinPiece` false) and can only be kept as it was read; `piece` and `offset` then
+// tell where it starts. Ordering places orders records as they are stored.
+struct HistoryPlace {
+    std::int64_t piece = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+    bool withinPiece = true;
+
+    bool isStoredBefore(const HistoryPlace& other) const
+    {
+        return piece != other.piece ? piece < other.piece : offset < other.offset;
+    }
+    friend bool operator==(const HistoryPlace&, const HistoryPlace&) = default;
+};
+
+// The record at the place within the text of its piece; nothing when it has no range there.
+std::optional<HistoryObject> historyObjectInPiece(std::string_view pieceText, const HistoryPlace& place);
 
 // The app's single access point to the preferences store: the key texts, the registered
 // defaults, the in-memory last history record and the history and last-page operations.
@@ -53,6 +75,13 @@ public:
     void addHistoryObject(const HistoryObject& object);
     // The decoded history in stored order, oldest first; undecodable pieces are skipped.
     std::vector<HistoryObject> historyObjects() const;
+    // Each decodable record with its place, in stored order or the last stored first, read piece
+    // by piece so that the whole history is never in memory. `visit` returns false to stop.
+    // Safe from any thread.
+    void forEachHistoryObject(PieceOrder order,
+                              const std::function<bool(HistoryObject&& object, const HistoryPlace& place)>& visit) const;
+    // The record at the place, read again; nothing once it is gone or when it has no range.
+    std::optional<HistoryObject> historyObjectAt(const HistoryPlace& place) const;
     // The stored last page, or nothing.
     std::optional<HistoryObject> lastPage() const;
     // Writes the last accepted record, or the JSON literal null, under the last-page key.

@@ -1,5 +1,6 @@
 #include "storage/SqlitePreferencesStore.h"
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <sqlite3.h>
@@ -90,10 +91,24 @@ public:
     template <typename Row>
     void forEachRow(Row row)
     {
+        forEachRowWhile([&](sqlite3_stmt* statement) {
+            row(statement);
+            return true;
+        });
+    }
+
+    // Calls `row` for each row until it returns false; the rows after that are not read.
+    template <typename Row>
+    void forEachRowWhile(Row row)
+    {
         int rc;
         try {
-            while ((rc = sqlite3_step(statement_)) == SQLITE_ROW)
-                row(statement_);
+            while ((rc = sqlite3_step(statement_)) == SQLITE_ROW) {
+                if (!row(statement_)) {
+                    rc = SQLITE_DONE;
+                    break;
+                }
+            }
         } catch (...) {
             finish();
             throw;
@@ -183,7 +198,8 @@ public:
 
     // Opens (creating when absent) and checks the file, and reads every stored value into
     // `values`. Throws SqliteError or NewerSchema.
-    Database(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout, Values& values)
+    Database(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout, Values& values,
+             std::set<std::string, std::less<>>& onDisk)
     {
         int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
@@ -205,7 +221,7 @@ public:
             if (version < schemaVersion)
                 execute((std::string("BEGIN IMMEDIATE;") + createSchema + "COMMIT;").c_str());
             prepareStatements();
-            load(values);
+            load(values, onDisk);
         } catch (...) {
             // Closing would otherwise checkpoint the WAL into the file and delete it: a file that
             // is refused (damaged, or newer) is kept exactly as it is, WAL included.
@@ -227,6 +243,9 @@ public:
             dropPieces_->bind(1, key).run();
         });
     }
+
+    // The file's name as SQLite opened it, for a second connection.
+    const char* fileName() const { return sqlite3_db_filename(db_, "main"); }
 
     // Adds a piece after the key's text; a single statement, atomic on its own.
     void append(const std::string& key, std::string_view suffix) { appendPiece_->bind(1, key).bind(2, suffix).run(); }
@@ -264,7 +283,13 @@ private:
 
     void checkIntegrity()
     {
-        Statement check(db_, "PRAGMA quick_check");
+        // The preferences table only: the appended pieces (the history) can be hundreds of
+        // megabytes, and checking them all would make every start as slow as reading them. Damage
+        // there is met when the text is read, costs that read, and is said on the console.
+        bool hasPreferences = false;
+        Statement tables(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'preferences'");
+        tables.forEachRow([&](sqlite3_stmt* row) { hasPreferences = sqlite3_column_int(row, 0) > 0; });
+        Statement check(db_, hasPreferences ? "PRAGMA quick_check(preferences)" : "PRAGMA quick_check");
         std::string verdict;
         check.forEachRow([&](sqlite3_stmt* row) {
             if (verdict.empty())
@@ -294,8 +319,10 @@ private:
     }
 
     // Each row is read on its own: one that does not fit its type is skipped with a console
-    // line, and the others load. Pieces whose key holds no base text are left out.
-    void load(Values& values)
+    // line, and the others load. A text with appended pieces (the history) stays on disk: its key
+    // goes to `onDisk` and its value is read when asked for, so that opening costs the same however
+    // long that text has grown. Pieces whose key holds no base text are left out.
+    void load(Values& values, std::set<std::string, std::less<>>& onDisk)
     {
         Statement allValues(db_, "SELECT key, type, value FROM preferences");
         allValues.forEachRow([&](sqlite3_stmt* row) {
@@ -305,19 +332,18 @@ private:
             else
                 consolePrint("Skipped the stored preference " + key + ": its value does not fit its type");
         });
-        Statement allPieces(db_, "SELECT key, piece FROM appended_text ORDER BY id");
-        // Pieces of one key mostly follow each other: the last key's text is kept at hand.
-        std::string lastKey;
-        std::string* lastText = nullptr;
-        allPieces.forEachRow([&](sqlite3_stmt* row) {
+        // The distinct keys, one index lookup each rather than a walk over every piece.
+        Statement keysWithPieces(db_,
+            "WITH RECURSIVE keys(key) AS (SELECT MIN(key) FROM appended_text UNION ALL "
+            "SELECT (SELECT MIN(key) FROM appended_text WHERE key > keys.key) FROM keys WHERE keys.key IS NOT NULL) "
+            "SELECT key FROM keys WHERE key IS NOT NULL");
+        keysWithPieces.forEachRow([&](sqlite3_stmt* row) {
             const std::string_view key = columnView(row, 0);
-            if (key != lastKey || (!lastText && lastKey.empty())) {
-                lastKey = key;
-                auto found = values.find(key);
-                lastText = found == values.end() ? nullptr : std::get_if<std::string>(&found->second);
-            }
-            if (lastText)
-                lastText->append(columnView(row, 1));
+            auto found = values.find(key);
+            if (found == values.end() || !std::holds_alternative<std::string>(found->second))
+                return;
+            values.erase(found);
+            onDisk.emplace(key);
         });
     }
 
@@ -334,6 +360,85 @@ private:
 
     sqlite3* db_ = nullptr;
     std::unique_ptr<Statement> begin_, commit_, write_, dropPieces_, appendPiece_;
+};
+
+// A read-only connection of its own for the texts kept on disk: in WAL mode it reads a consistent
+// snapshot while the writing connection goes on, so a long read never holds up a write. Used under
+// the store's reader lock.
+class SqlitePreferencesStore::TextReader {
+public:
+    TextReader(const char* file, std::chrono::milliseconds busyTimeout)
+    {
+        int rc = sqlite3_open_v2(file, &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            SqliteError error(rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+            sqlite3_close_v2(db_);
+            throw error;
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout.count()));
+        begin_ = std::make_unique<Statement>(db_, "BEGIN");
+        commit_ = std::make_unique<Statement>(db_, "COMMIT");
+        base_ = std::make_unique<Statement>(db_, "SELECT value FROM preferences WHERE key = ?1 AND type = 'string'");
+        oldestFirst_ = std::make_unique<Statement>(db_, "SELECT id, piece FROM appended_text WHERE key = ?1 ORDER BY id");
+        newestFirst_ = std::make_unique<Statement>(db_, "SELECT id, piece FROM appended_text WHERE key = ?1 ORDER BY id DESC");
+        piece_ = std::make_unique<Statement>(db_, "SELECT piece FROM appended_text WHERE key = ?1 AND id = ?2");
+    }
+    ~TextReader()
+    {
+        begin_.reset();
+        commit_.reset();
+        base_.reset();
+        oldestFirst_.reset();
+        newestFirst_.reset();
+        piece_.reset();
+        sqlite3_close_v2(db_);
+    }
+
+    // The base text (piece 0) and the appended pieces, in one snapshot. False when the key holds
+    // no base text on disk (it was replaced by a value of another type meanwhile).
+    bool read(const std::string& key, PieceOrder order, const std::function<bool(const TextPiece&)>& sink)
+    {
+        begin_->run();
+        try {
+            std::optional<std::string> base;
+            base_->bind(1, key).forEachRow([&](sqlite3_stmt* row) { base = columnText(row, 0); });
+            if (!base) {
+                commit_->run();
+                return false;
+            }
+            bool going = true;
+            if (order == PieceOrder::oldestFirst)
+                going = sink(TextPiece{0, *base});
+            Statement& pieces = order == PieceOrder::oldestFirst ? *oldestFirst_ : *newestFirst_;
+            pieces.bind(1, key).forEachRowWhile([&](sqlite3_stmt* row) {
+                going = sink(TextPiece{sqlite3_column_int64(row, 0), columnView(row, 1)});
+                return going;
+            });
+            if (going && order == PieceOrder::newestFirst)
+                sink(TextPiece{0, *base});
+            commit_->run();
+        } catch (...) {
+            if (!sqlite3_get_autocommit(db_))
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        return true;
+    }
+
+    std::optional<std::string> piece(const std::string& key, std::int64_t id)
+    {
+        std::optional<std::string> text;
+        if (id == 0)
+            base_->bind(1, key).forEachRow([&](sqlite3_stmt* row) { text = columnText(row, 0); });
+        else
+            piece_->bind(1, key).bind(2, id).forEachRow([&](sqlite3_stmt* row) { text = columnText(row, 0); });
+        return text;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::unique_ptr<Statement> begin_, commit_, base_, oldestFirst_, newestFirst_, piece_;
 };
 
 SqlitePreferencesStore::SqlitePreferencesStore(std::filesystem::path file)
@@ -365,12 +470,13 @@ void SqlitePreferencesStore::open(Options options)
     Database::Values values;
     try {
         try {
-            database_ = std::make_unique<Database>(file_, options.busyTimeout, values);
+            database_ = std::make_unique<Database>(file_, options.busyTimeout, values, onDisk_);
         } catch (const SqliteError& error) {
             if (!error.isDamage())
                 throw;
             // The damaged file is kept for whoever wants to look at it; this run starts afresh.
             values.clear();
+            onDisk_.clear();
             std::filesystem::path aside;
             try {
                 aside = moveAside(file_);
@@ -382,7 +488,7 @@ void SqlitePreferencesStore::open(Options options)
                 return;
             }
             try {
-                database_ = std::make_unique<Database>(file_, options.busyTimeout, values);
+                database_ = std::make_unique<Database>(file_, options.busyTimeout, values, onDisk_);
             } catch (const SqliteError& reopenError) {
                 consolePrint("Preferences file " + where + " is damaged (" + error.what() + "); moved it to " +
                              aside.string() + ", but a new file cannot be opened (" + reopenError.what() +
@@ -405,8 +511,172 @@ void SqlitePreferencesStore::open(Options options)
         openingProblem_ = PreferencesProblem{PreferencesProblem::Kind::newerVersion, where, where, false};
         return;
     }
+    busyTimeout_ = options.busyTimeout;
     for (auto& [key, value] : values)
         setStoredWithoutPersisting(key, std::move(value));
+}
+
+bool SqlitePreferencesStore::isOnDisk(std::string_view key) const
+{
+    std::lock_guard lock(onDiskMutex_);
+    return onDisk_.contains(key);
+}
+
+void SqlitePreferencesStore::keepInMemory(std::string_view key)
+{
+    std::lock_guard lock(onDiskMutex_);
+    if (auto found = onDisk_.find(key); found != onDisk_.end())
+        onDisk_.erase(found);
+}
+
+bool SqlitePreferencesStore::readFromDisk(std::string_view key, PieceOrder order,
+                                          const std::function<bool(const TextPiece&)>& sink) const
+{
+    std::lock_guard lock(readerMutex_);
+    try {
+        if (!reader_)
+            reader_ = std::make_unique<TextReader>(database_->fileName(), busyTimeout_);
+        return reader_->read(std::string(key), order, sink);
+    } catch (const SqliteError& error) {
+        consolePrint("Could not read the preference " + std::string(key) + " (" + error.what() + ")");
+        return true;
+    }
+}
+
+std::optional<PreferenceValue> SqlitePreferencesStore::valueOnDisk(std::string_view key) const
+{
+    std::string text;
+    const bool isText = readFromDisk(key, PieceOrder::oldestFirst, [&](const TextPiece& piece) {
+        text.append(piece.text);
+        return true;
+    });
+    if (!isText)
+        return InMemoryPreferencesStore::valueForKey(key);
+    return PreferenceValue(std::move(text));
+}
+
+bool SqlitePreferencesStore::boolForKey(std::string_view key) const
+{
+    if (!isOnDisk(key))
+        return InMemoryPreferencesStore::boolForKey(key);
+    const auto value = valueOnDisk(key);
+    return preferenceAsBool(value ? &*value : nullptr);
+}
+
+std::optional<std::string> SqlitePreferencesStore::stringForKey(std::string_view key) const
+{
+    if (!isOnDisk(key))
+        return InMemoryPreferencesStore::stringForKey(key);
+    const auto value = valueOnDisk(key);
+    return preferenceAsString(value ? &*value : nullptr);
+}
+
+float SqlitePreferencesStore::floatForKey(std::string_view key) const
+{
+    if (!isOnDisk(key))
+        return InMemoryPreferencesStore::floatForKey(key);
+    const auto value = valueOnDisk(key);
+    return preferenceAsFloat(value ? &*value : nullptr);
+}
+
+std::int64_t SqlitePreferencesStore::integerForKey(std::string_view key) const
+{
+    if (!isOnDisk(key))
+        return InMemoryPreferencesStore::integerForKey(key);
+    const auto value = valueOnDisk(key);
+    return preferenceAsInteger(value ? &*value : nullptr);
+}
+
+std::optional<PreferenceValue> SqlitePreferencesStore::valueForKey(std::string_view key) const
+{
+    return isOnDisk(key) ? valueOnDisk(key) : InMemoryPreferencesStore::valueForKey(key);
+}
+
+// A plain write replaces the text on disk (base and pieces) and puts the value in memory: from then
+// on the key is answered from memory like any other.
+void SqlitePreferencesStore::setBool(std::string_view key, bool value)
+{
+    InMemoryPreferencesStore::setBool(key, value);
+    keepInMemory(key);
+}
+
+void SqlitePreferencesStore::setInteger(std::string_view key, std::int64_t value)
+{
+    InMemoryPreferencesStore::setInteger(key, value);
+    keepInMemory(key);
+}
+
+void SqlitePreferencesStore::setFloat(std::string_view key, float value)
+{
+    InMemoryPreferencesStore::setFloat(key, value);
+    keepInMemory(key);
+}
+
+void SqlitePreferencesStore::setString(std::string_view key, std::string_view value)
+{
+    InMemoryPreferencesStore::setString(key, value);
+    keepInMemory(key);
+}
+
+
+void SqlitePreferencesStore::appendString(std::string_view key, std::string_view suffix)
+{
+    if (!isOnDisk(key)) {
+        InMemoryPreferencesStore::appendString(key, suffix);
+        return;
+    }
+    // The text is only on disk, so a piece that cannot be written is the one write lost; the
+    // text on disk stays whole.
+    std::lock_guard order(writeOrder());
+    try {
+        database_->append(std::string(key), suffix);
+    } catch (const SqliteError& error) {
+        consolePrint("Could not save the preference " + std::string(key) + " (" + error.what() + ")");
+    }
+}
+
+void SqlitePreferencesStore::readTextPieces(std::string_view key, PieceOrder order,
+                                            const std::function<bool(const TextPiece&)>& sink) const
+{
+    if (!isOnDisk(key) || !readFromDisk(key, order, sink))
+        InMemoryPreferencesStore::readTextPieces(key, order, sink);
+}
+
+std::optional<std::string> SqlitePreferencesStore::textPiece(std::string_view key, std::int64_t id) const
+{
+    if (!isOnDisk(key))
+        return InMemoryPreferencesStore::textPiece(key, id);
+    std::lock_guard lock(readerMutex_);
+    try {
+        if (!reader_)
+            reader_ = std::make_unique<TextReader>(database_->fileName(), busyTimeout_);
+        return reader_->piece(std::string(key), id);
+    } catch (const SqliteError& error) {
+        consolePrint("Could not read the preference " + std::string(key) + " (" + error.what() + ")");
+        return std::nullopt;
+    }
+}
+
+std::vector<std::pair<std::string, PreferenceValue>> SqlitePreferencesStore::storedValues() const
+{
+    auto values = InMemoryPreferencesStore::storedValues();
+    std::vector<std::string> onDisk;
+    {
+        std::lock_guard lock(onDiskMutex_);
+        onDisk.assign(onDisk_.begin(), onDisk_.end());
+    }
+    for (const std::string& key : onDisk) {
+        auto value = valueOnDisk(key);
+        if (!value)
+            continue;
+        auto place = std::lower_bound(values.begin(), values.end(), key,
+                                      [](const auto& entry, const std::string& wanted) { return entry.first < wanted; });
+        if (place != values.end() && place->first == key)
+            place->second = std::move(*value);
+        else
+            values.emplace(place, key, std::move(*value));
+    }
+    return values;
 }
 
 std::optional<PreferencesProblem> SqlitePreferencesStore::takeOpeningProblem()

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "browser/FontOptionsView.h"
 #include "browser/FontSizeManager.h"
 #include "linux/webkit/TextSizeAdjustment.h"
 #include "linux/webkit/WebKitView.h"
@@ -193,6 +195,55 @@ TEST_F(TextSize, AssignmentsToOtherElementsLeaveTheSizeAlone)
     EXPECT_EQ(testing::evaluate(webView(), "document.body.style.webkitTextSizeAdjust === undefined"), "true")
         << "the value belongs to the app's script world, not to the page";
 }
+
+// What each slider step does to small page text: a phone's steps are 5 % apart, a tablet's 7.5 %.
+// WebKit draws zoomed text no smaller than its minimum logical font size, which WebKitGTK 2.50 does
+// not let an application change (WebKitSettings' minimum-font-size is a different, hard minimum and
+// is already 0): page text of 11 or 12 px stops shrinking at 9 px, so the lowest steps draw alike.
+// Every step whose size lies above that floor must draw larger than the step below it, at the size
+// the step stands for.
+constexpr double engineMinimumZoomedTextSize = 9;
+
+struct StepCase {
+    DeviceIdiom idiom;
+    int pixels;
+};
+
+class EveryStep : public TextSize, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(EveryStep, DrawsItsSizeOrTheEnginesFloor)
+{
+    const std::string pixels = std::to_string(GetParam().pixels);
+    server.page("/small", "Small", "<p id=\"probe\" style=\"font: " + pixels +
+                                       "px 'DejaVu Sans'; white-space: nowrap; display: inline-block\">"
+                                       "The quick brown fox jumps over the lazy dog</p>");
+    load(server.url("/small"));
+    FontSizeManager idiomManager{settings, GetParam().idiom};
+    idiomManager.setWebView(view);
+    double previousExpected = 0;
+    double previousWidth = 0;
+    for (int step = static_cast<int>(FontOptionsView::minimumValue); step <= static_cast<int>(FontOptionsView::maximumValue); ++step) {
+        idiomManager.setCurrentFontOffset(step);
+        ASSERT_TRUE(waitForZoom(idiomManager.currentFontSize() / 100)) << "step " << step;
+        const double size = std::stod(testing::evaluate(webView(), "parseFloat(getComputedStyle(document.getElementById('probe')).fontSize)"));
+        const double width = widthOf("probe");
+        const double expected = std::max(GetParam().pixels * idiomManager.currentFontSize() / 100, engineMinimumZoomedTextSize);
+        EXPECT_NEAR(size, expected, 0.5) << "step " << step;
+        if (expected > previousExpected + 0.01 && step > FontOptionsView::minimumValue) {
+            EXPECT_GT(width, previousWidth) << "step " << step << " is drawn like the step below it";
+        }
+        previousExpected = expected;
+        previousWidth = width;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallText, EveryStep,
+                         ::testing::Values(StepCase{DeviceIdiom::phone, 11}, StepCase{DeviceIdiom::phone, 12},
+                                           StepCase{DeviceIdiom::tablet, 11}, StepCase{DeviceIdiom::tablet, 12}),
+                         [](const auto& info) {
+                             return std::string(info.param.idiom == DeviceIdiom::phone ? "Phone" : "Tablet") +
+                                    std::to_string(info.param.pixels) + "px";
+                         });
 
 }  // namespace
 }  // namespace quorvilander

@@ -107,10 +107,10 @@ TEST(HistoryDayModel, RequestsOutsideTheSectionsAndRowsAnswerEmpty)
     EXPECT_EQ(model.sectionTitle(huge), "");
     EXPECT_EQ(model.rowCount(1), 0u);
     EXPECT_EQ(model.rowCount(huge), 0u);
-    EXPECT_EQ(model.record(0, 1), nullptr);
-    EXPECT_EQ(model.record(1, 0), nullptr);
-    EXPECT_EQ(model.record(huge, huge), nullptr);
-    EXPECT_NE(model.record(0, 0), nullptr);
+    EXPECT_EQ(model.record(0, 1), std::nullopt);
+    EXPECT_EQ(model.record(1, 0), std::nullopt);
+    EXPECT_EQ(model.record(huge, huge), std::nullopt);
+    EXPECT_NE(model.record(0, 0), std::nullopt);
 }
 
 struct ZoneCase {

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "analytics/QuorvilanderAnalytics.h"
 #include "screens/HistoryViewController.h"
 #include "storage/HistoryObjectCoding.h"
 #include "storage/SettingsManager.h"
 #include "support/FakeWindow.h"
+#include "support/Fakes.h"
 #include "support/ScreenFakes.h"
 #include "ui/MainNavigationController.h"
 
@@ -114,11 +116,12 @@ protected:
 
     // The screen pushed on the settings screen's container, presented over the page, as the
     // settings screen opens it. The steps of loading go to `loadSteps`; the journal starts empty.
-    std::shared_ptr<HistoryViewController> openScreen(bool withDelegate = true)
+    std::shared_ptr<HistoryViewController> openScreen(bool withDelegate = true, std::size_t firstPageRecords = 500)
     {
         auto view = std::make_unique<FakeHistoryView>(journal, tableDataSource);
         fakeView = view.get();
         auto screen = std::make_shared<HistoryViewController>(std::move(view), [] { return DayLabelFormatter("en_US", "UTC"); });
+        screen->firstPageRecords = firstPageRecords;
         if (withDelegate)
             screen->delegate = delegate;
         container = MainNavigationController::create(std::make_shared<testing::JournalingScreen>("settings", window.journal));
@@ -230,6 +233,37 @@ TEST_F(HistoryScreen, AnswersFromTheModelOfTheLastReloadWhileTheStoreGrows)
 
     screen->reloadData();
     EXPECT_EQ(screen->numberOfSections(), 2u);
+}
+
+TEST_F(HistoryScreen, ALongHistoryShowsItsNewestPageAtOnceAndTheRestOnceRead)
+{
+    testing::ManualMainQueue queue;
+    storeVisits({may2Morning, may2Evening, may3});
+    auto screen = openScreen(true, 2);
+    // The page ends inside May 2: its older visit comes with the rest.
+    EXPECT_THAT(draw(*screen), ElementsAre(DrawnSection{"May 3", 44.0, {"Next day | https://next.example/"}},
+                                           DrawnSection{"May 2", 44.0, {"Evening | https://evening.example/"}}));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (queue.drain() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_THAT(journal.steps(), ElementsAre("view reload", "view empty state behind"));
+    EXPECT_THAT(draw(*screen), ElementsAre(DrawnSection{"May 3", 44.0, {"Next day | https://next.example/"}},
+                                           DrawnSection{"May 2", 44.0,
+                                                        {"Evening | https://evening.example/",
+                                                         "Morning | https://morning.example/"}}));
+}
+
+TEST_F(HistoryScreen, ClearingWhileTheRestIsReadLeavesNothingOfTheOldHistory)
+{
+    testing::ManualMainQueue queue;
+    storeVisits({may2Morning, may2Evening, may3});
+    auto screen = openScreen(true, 1);
+    // Give the reading time to finish and post what it read, then clear.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    screen->deleteHistory();
+    queue.drain();
+    EXPECT_EQ(screen->numberOfSections(), 0u);
+    EXPECT_EQ(fakeView->emptyStateInFront, true);
 }
 
 TEST_F(HistoryScreen, TheTrashButtonClearsTheHistoryAtOnceAndShowsTheEmptyState)

@@ -368,7 +368,11 @@ void GtkTutorialView::crossDissolveImage(int pageIndex, const std::string& image
         gtk_stack_add_child(stack, next);
     }
     gtk_picture_set_paintable(GTK_PICTURE(next), paintable);
-    gtk_stack_set_transition_type(stack, GTK_STACK_TRANSITION_TYPE_CROSSFADE);
+    // Only the page in view (or coming into view) fades; a page out of view takes its next picture
+    // at once, so that it draws no frames nobody sees.
+    const double position = contentScrollView_ ? adw_carousel_get_position(contentScrollView_.get()) : 0;
+    const bool inView = gtk_widget_get_mapped(GTK_WIDGET(stack)) && std::abs(position - pageIndex) < 1.0;
+    gtk_stack_set_transition_type(stack, inView ? GTK_STACK_TRANSITION_TYPE_CROSSFADE : GTK_STACK_TRANSITION_TYPE_NONE);
     gtk_stack_set_transition_duration(stack, static_cast<guint>(duration.count()));
     gtk_stack_set_visible_child(stack, next);
 }
