@@ -15,7 +15,7 @@ packages=(
   glib-networking ca-certificates librsvg2-common
   fonts-dejavu-core fonts-noto-core
   desktop-file-utils appstream ccache libxml2-utils
-  libxtst-dev python3 python3-pyatspi
+  libxtst-dev python3 python3-pyatspi gettext
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)
