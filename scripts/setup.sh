@@ -28,7 +28,17 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+# The German locale, for running the app and its tests in German (LANG=de_DE.UTF-8 LANGUAGE=de):
+# without it the messages are still German through LANGUAGE, but dates stay in English.
+need_locale=
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+  need_locale=1
+  if ! dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=(locales)
+  fi
+fi
+
+if [ ${#missing[@]} -eq 0 ] && [ -z "$need_locale" ]; then
   exit 0
 fi
 
@@ -37,7 +47,13 @@ if [ "$(id -u)" -ne 0 ]; then
 else
   SUDO=
 fi
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ -n "$need_locale" ]; then
+  $SUDO sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+  $SUDO locale-gen de_DE.UTF-8 >/dev/null
+fi

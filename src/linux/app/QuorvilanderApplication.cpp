@@ -193,7 +193,7 @@ int QuorvilanderApplication::onCommandLine(GApplication*, GApplicationCommandLin
         // Typed text and addresses are UTF-8; other bytes cannot be what the user meant to open.
         // The launch that gave them is told, and the window is left as it was.
         if (!g_utf8_validate(argv[1], -1, nullptr)) {
-            g_application_command_line_printerr(commandLine, "%s: the address to open is not valid UTF-8 text\n",
+            g_application_command_line_printerr(commandLine, _("%1$s: the address to open is not valid UTF-8 text\n"),
                                                 build::appName);
             return invalidAddressStatus;
         }
