@@ -58,7 +58,7 @@ public:
     static constexpr double faceTrackingShownConstant = -225;
     // Addresses of the app's own pages (the start page) begin with this.
     static constexpr std::string_view localFilePrefix = "file://";
-    static constexpr std::string_view appTitle = "Quorvilander";
+    static constexpr std::string_view appTitle = "Quorvilander";  // The product name: not translated.
     static constexpr std::string_view untitledTabTitle = N_("Tab");
     static constexpr std::string_view errorAlertTitle = N_("Error");
     static constexpr std::string_view errorAlertMessage = N_("Quorvilander could not open this web address.");

@@ -165,6 +165,8 @@ struct ValueTextCase {
     const char* expected;
 };
 
+void PrintTo(const ValueTextCase& c, std::ostream* out) { *out << c.expected; }
+
 class SliderValueText : public ::testing::TestWithParam<ValueTextCase> {};
 
 TEST_P(SliderValueText, SaysThePercentAndTheStepsFromNormal)
