@@ -19,7 +19,7 @@ packages=(
   glib-networking ca-certificates librsvg2-common
   fonts-dejavu-core fonts-noto-core
   desktop-file-utils appstream ccache libxml2-utils
-  libxtst-dev python3 python3-pyatspi
+  libxtst-dev python3 python3-pyatspi gettext
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pipewire
   gstreamer1.0-tools pipewire wireplumber libpipewire-0.3-dev
@@ -43,7 +43,17 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+# The German locale, for running the app and its tests in German (LANG=de_DE.UTF-8 LANGUAGE=de):
+# without it the messages are still German through LANGUAGE, but dates stay in English.
+need_locale=
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+  need_locale=1
+  if ! dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=(locales)
+  fi
+fi
+
+if [ ${#missing[@]} -eq 0 ] && [ -z "$need_locale" ]; then
   "$here/fetch-face-model.sh"
   exit 0
 fi
@@ -53,8 +63,14 @@ if [ "$(id -u)" -ne 0 ]; then
 else
   SUDO=
 fi
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ -n "$need_locale" ]; then
+  $SUDO sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+  $SUDO locale-gen de_DE.UTF-8 >/dev/null
+fi
 "$here/fetch-face-model.sh"

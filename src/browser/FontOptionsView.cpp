@@ -1,8 +1,11 @@
 #include "browser/FontOptionsView.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "browser/FontSizeManager.h"
+#include "platform/TextFormat.h"
+#include "platform/Translation.h"
 
 namespace quorvilander {
 
@@ -32,6 +35,22 @@ void FontOptionsView::sliderValueChanged(double value)
 void FontOptionsView::showCurrentFontOffset(SliderAnimation animation)
 {
     valuesSlider_.setValue(FontSizeManager::shared().currentFontOffset(), animation);
+}
+
+std::string FontOptionsView::valueText(int step, double percentPerStep)
+{
+    const double percent = FontSizeManager::defaultFontSize + step * percentPerStep;
+    const int steps = std::abs(step);
+    // TRANSLATORS: what a screen reader says for the text-size slider: %1$g is the text size in
+    // percent, %2$d the number of steps above the normal size.
+    const char* larger = P_("%1$g%%, %2$d step larger", "%1$g%%, %2$d steps larger", steps);
+    // TRANSLATORS: the same for a size below the normal one.
+    const char* smaller = P_("%1$g%%, %2$d step smaller", "%1$g%%, %2$d steps smaller", steps);
+    // TRANSLATORS: the slider at the normal text size; %1$g is its percent (100).
+    const char* normal = _("%1$g%%, normal size");
+    if (step == 0)
+        return formatText(normal, percent);
+    return formatText(step > 0 ? larger : smaller, percent, steps);
 }
 
 }  // namespace quorvilander

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/Haptics.h"
 
@@ -48,6 +49,11 @@ public:
     // Moves the slider to the shared FontSizeManager's current offset (the page does this each
     // time it shows the panel).
     void showCurrentFontOffset(SliderAnimation animation);
+
+    // What a screen reader says for the slider at a whole step, in the user's language: the text
+    // size in percent (each step adds `percentPerStep`) and how many steps it is from the normal
+    // size, e.g. "115%, 3 steps larger".
+    static std::string valueText(int step, double percentPerStep);
 
     // The last whole step seen; 0 when the panel is created, whatever the slider shows.
     int lastValue() const { return lastValue_; }

@@ -12,6 +12,7 @@
 #include "ui/MainNavigationController.h"
 #include "ui/Storyboard.h"
 #include "ui/Window.h"
+#include "platform/Translation.h"
 
 namespace quorvilander {
 namespace {
@@ -211,7 +212,7 @@ void WebContentViewController::updateTitle()
     HistoryObject record{*title, *url, secondsSinceHistoryReferenceDate(clock->now())};
     std::string displayed = url->starts_with(localFilePrefix) ? std::string(appTitle) : *title;
     if (displayed.empty())
-        displayed = untitledTabTitle;
+        displayed = _(untitledTabTitle.data());
     setCurrentTitle(std::move(displayed));
     SettingsManager::shared().addHistoryObject(record);
 }
@@ -253,7 +254,7 @@ void WebContentViewController::showNavigationError(const std::optional<Navigatio
 void WebContentViewController::showErrorAlert()
 {
     if (Window* window = Window::current())
-        window->showAlert(std::string(errorAlertTitle), std::string(errorAlertMessage), std::string(errorAlertButton));
+        window->showAlert(_(errorAlertTitle.data()), _(errorAlertMessage.data()), _(errorAlertButton.data()));
 }
 
 void WebContentViewController::backButtonTapped()

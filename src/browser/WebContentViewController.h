@@ -19,6 +19,7 @@
 #include "ui/AddressOpening.h"
 #include "ui/TransitionOptions.h"
 #include "ui/ViewController.h"
+#include "platform/Translation.h"
 
 namespace quorvilander {
 
@@ -57,11 +58,11 @@ public:
     static constexpr double faceTrackingShownConstant = -225;
     // Addresses of the app's own pages (the start page) begin with this.
     static constexpr std::string_view localFilePrefix = "file://";
-    static constexpr std::string_view appTitle = "Quorvilander";
-    static constexpr std::string_view untitledTabTitle = "Tab";
-    static constexpr std::string_view errorAlertTitle = "Error";
-    static constexpr std::string_view errorAlertMessage = "Quorvilander could not open this web address.";
-    static constexpr std::string_view errorAlertButton = "OK";
+    static constexpr std::string_view appTitle = "Quorvilander";  // The product name: not translated.
+    static constexpr std::string_view untitledTabTitle = N_("Tab");
+    static constexpr std::string_view errorAlertTitle = N_("Error");
+    static constexpr std::string_view errorAlertMessage = N_("Quorvilander could not open this web address.");
+    static constexpr std::string_view errorAlertButton = N_("OK");
     static constexpr std::string_view recognitionONImageName = "faceRecognitionON";
     static constexpr std::string_view recognitionOFFImageName = "faceRecognitionOFF";
     static constexpr std::string_view fontOptionsDefaultImageName = "fontSettings";

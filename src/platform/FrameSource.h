@@ -35,7 +35,7 @@ enum class FrameLayout {
 
 // The label of the serial capture thread on which frames are handed over and analysed. Thread names
 // on Linux hold 15 characters, so the system shows its first 15.
-inline constexpr std::string_view captureQueueLabel = "VideoDataOutputQueue";
+inline constexpr std::string_view captureQueueLabel = "VideoDataOutputQueue";  // A thread name: not translated.
 
 // A camera, or anything standing in for one.
 class FrameSource {

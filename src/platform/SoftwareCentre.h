@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/Translation.h"
+
 namespace quorvilander {
 
 class UrlOpener;
@@ -14,8 +16,8 @@ std::string softwareCentreAddress();
 std::string reviewAddress(const UrlOpener& opener);
 
 // Told when neither the software centre nor the web page can be opened.
-inline constexpr const char* noSoftwareCentreTitle = "No software centre found";
+inline constexpr const char* noSoftwareCentreTitle = N_("No software centre found");
 inline constexpr const char* noSoftwareCentreMessage =
-    "Quorvilander could not find an app that shows its page in a software centre or on the web.";
+    N_("Quorvilander could not find an app that shows its page in a software centre or on the web.");
 
 }  // namespace quorvilander

@@ -3,6 +3,7 @@
 #include "analytics/QuorvilanderAnalytics.h"
 #include "platform/MainQueue.h"
 #include "storage/SettingsManager.h"
+#include "platform/Translation.h"
 
 namespace quorvilander {
 
@@ -23,7 +24,7 @@ HistoryViewController::~HistoryViewController()
 
 void HistoryViewController::viewDidLoad()
 {
-    navigationItem().title = std::string(screenTitle);
+    navigationItem().title = _(screenTitle.data());
     std::weak_ptr<ViewController> weakSelf = weak_from_this();
     navigationItem().rightBarButtonItem = BarButtonItem{
         .systemItem = BarButtonItem::SystemItem::trash,

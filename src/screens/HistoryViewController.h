@@ -12,6 +12,7 @@
 #include "screens/HistoryDayModel.h"
 #include "screens/HistoryView.h"
 #include "ui/ViewController.h"
+#include "platform/Translation.h"
 
 namespace quorvilander {
 
@@ -22,7 +23,7 @@ namespace quorvilander {
 // answered from it. Main thread only.
 class HistoryViewController final : public ViewController, public HistoryViewDataSource {
 public:
-    static constexpr std::string_view screenTitle = "History";
+    static constexpr std::string_view screenTitle = N_("History");
 
     // Makes the formatter of the day labels at each reload; the default follows the user's locale
     // and the device's time zone as they are at that moment.

@@ -9,6 +9,7 @@
 #include "screens/WebsiteCollectionViewCell.h"
 #include "storage/SettingsManager.h"
 #include "ui/Window.h"
+#include "platform/Translation.h"
 
 namespace quorvilander {
 
@@ -33,8 +34,8 @@ void NavigationTabsViewController::viewDidLoad()
     ViewController::viewDidLoad();
     std::weak_ptr<NavigationTabsViewController> weakSelf = sharedSelf();
     auto& item = navigationItem();
-    item.title = std::string(screenTitle);
-    item.leftBarButtonItem = BarButtonItem{std::string(okButtonTitle), BarButtonItem::Style::done,
+    item.title = _(screenTitle.data());
+    item.leftBarButtonItem = BarButtonItem{_(okButtonTitle.data()), BarButtonItem::Style::done,
                                            BarButtonItem::SystemItem::none, [weakSelf] {
                                                if (auto self = weakSelf.lock())
                                                    self->okTapped();

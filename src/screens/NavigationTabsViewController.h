@@ -6,6 +6,7 @@
 #include "screens/NavigationTabsView.h"
 #include "screens/WebsiteCollectionViewCellDelegate.h"
 #include "ui/ViewController.h"
+#include "platform/Translation.h"
 
 namespace quorvilander {
 
@@ -18,8 +19,8 @@ class NavigationTabsViewController final : public ViewController,
                                            public NavigationTabsViewDataSource,
                                            public WebsiteCollectionViewCellDelegate {
 public:
-    static constexpr std::string_view screenTitle = "Tabs";
-    static constexpr std::string_view okButtonTitle = "OK";
+    static constexpr std::string_view screenTitle = N_("Tabs");
+    static constexpr std::string_view okButtonTitle = N_("OK");
     // A card is as wide as the window less this, and square.
     static constexpr double itemInset = 32;
     // Cards never grow beyond those of a phone of this width; a wider window shows them side by side.

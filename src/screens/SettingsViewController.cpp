@@ -10,6 +10,7 @@
 #include "ui/MainNavigationController.h"
 #include "ui/Storyboard.h"
 #include "ui/Window.h"
+#include "platform/Translation.h"
 
 namespace quorvilander {
 
@@ -55,10 +56,10 @@ void SettingsViewController::viewDidLoad()
 
 void SettingsViewController::configureNavigationBar()
 {
-    navigationItem().title = std::string(screenTitle);
+    navigationItem().title = _(screenTitle.data());
     std::weak_ptr<ViewController> weakSelf = weak_from_this();
     navigationItem().leftBarButtonItem = BarButtonItem{
-        .title = std::string(okButtonTitle),
+        .title = _(okButtonTitle.data()),
         .style = BarButtonItem::Style::plain,
         .action = [weakSelf] {
             if (auto self = weakSelf.lock())
@@ -160,9 +161,9 @@ void SettingsViewController::showCameraAccessAlert()
     if (!window)
         return;
     if (cameraAccess_ && !cameraAccess_->isCameraPresent())
-        window->showAlert(std::string(noCameraAlertTitle), std::string(noCameraAlertMessage), std::string(cameraAlertButton));
+        window->showAlert(_(noCameraAlertTitle.data()), _(noCameraAlertMessage.data()), _(cameraAlertButton.data()));
     else
-        window->showAlert(std::string(cameraAlertTitle), std::string(cameraAlertMessage), std::string(cameraAlertButton));
+        window->showAlert(_(cameraAlertTitle.data()), _(cameraAlertMessage.data()), _(cameraAlertButton.data()));
 }
 
 void SettingsViewController::didSelectRowAt(IndexPath indexPath)
@@ -200,7 +201,7 @@ void SettingsViewController::openReviewPage()
     if (!address.empty())
         urlOpener_->open(address);
     else if (Window* window = Window::current())
-        window->showAlert(noSoftwareCentreTitle, noSoftwareCentreMessage, std::string(cameraAlertButton));
+        window->showAlert(_(noSoftwareCentreTitle), _(noSoftwareCentreMessage), _(cameraAlertButton.data()));
 }
 
 void SettingsViewController::privacyTapped()
@@ -224,7 +225,7 @@ bool SettingsViewController::viewForHeaderInSection(std::size_t section, Default
 {
     if (!header)
         return false;
-    header->setTitleText(std::string(section == 0 ? navigationSectionTitle : appSectionTitle));
+    header->setTitleText(_(section == 0 ? navigationSectionTitle.data() : appSectionTitle.data()));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "screens/SettingsView.h"
 #include "screens/TutorialViewController.h"
 #include "ui/ViewController.h"
+#include "platform/Translation.h"
 
 namespace quorvilander {
 
@@ -21,18 +22,18 @@ class SettingsViewController final : public ViewController,
                                      public SectionHeaderSource,
                                      public TutorialViewControllerDelegate {
 public:
-    static constexpr std::string_view screenTitle = "Settings";
-    static constexpr std::string_view okButtonTitle = "OK";
-    static constexpr std::string_view navigationSectionTitle = "Navigation";
-    static constexpr std::string_view appSectionTitle = "App";
-    static constexpr std::string_view cameraAlertTitle = "Camera access";
+    static constexpr std::string_view screenTitle = N_("Settings");
+    static constexpr std::string_view okButtonTitle = N_("OK");
+    static constexpr std::string_view navigationSectionTitle = N_("Navigation");
+    static constexpr std::string_view appSectionTitle = N_("App");
+    static constexpr std::string_view cameraAlertTitle = N_("Camera access");
     static constexpr std::string_view cameraAlertMessage =
-        "You must grant Quorvilander access to your camera in order to enable this feature.";
-    static constexpr std::string_view cameraAlertButton = "OK";
+        N_("You must grant Quorvilander access to your camera in order to enable this feature.");
+    static constexpr std::string_view cameraAlertButton = N_("OK");
     // Shown in place of the camera access alert when the device has no camera.
-    static constexpr std::string_view noCameraAlertTitle = "No camera found";
+    static constexpr std::string_view noCameraAlertTitle = N_("No camera found");
     static constexpr std::string_view noCameraAlertMessage =
-        "Face tracking needs a camera. Quorvilander could not find one on this device.";
+        N_("Face tracking needs a camera. Quorvilander could not find one on this device.");
 
     // The rows that do something when chosen.
     static constexpr IndexPath historyRow{0, 2};

@@ -1,6 +1,7 @@
 #include "screens/WebsiteCollectionViewCell.h"
 
 #include "browser/WebContentViewController.h"
+#include "platform/Translation.h"
 
 namespace quorvilander {
 
@@ -17,7 +18,7 @@ void WebsiteCollectionViewCell::configureCell(const WebContentViewController& pa
 {
     indexPath = position;
     if (titleLabel)
-        titleLabel->setText(page.currentTitle.value_or(std::string(untitledTitle)));
+        titleLabel->setText(page.currentTitle.value_or(std::string(_(untitledTitle.data()))));
     if (snapshotImageView) {
         // A page reads from its top-left corner: the card shows that part, scaled to cover the
         // card, rather than the middle of the page, which on a wide page cuts off its left edge.

@@ -7,6 +7,7 @@
 
 #include "screens/WebsiteCollectionViewCellDelegate.h"
 #include "ui/IndexPath.h"
+#include "platform/Translation.h"
 
 namespace quorvilander {
 
@@ -22,7 +23,7 @@ public:
     static constexpr std::string_view reuseIdentifier = "WebsiteCollectionViewCell";
     static constexpr double cornerRadius = 4;
     // Shown while the page has no title yet.
-    static constexpr std::string_view untitledTitle = "Tab";
+    static constexpr std::string_view untitledTitle = N_("Tab");
 
     // How a picture fills its view: stretched, whole inside it, covering it (cut evenly at two
     // edges), or covering it from its top-left corner (cut at the right and bottom edges only).

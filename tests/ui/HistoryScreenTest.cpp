@@ -129,6 +129,33 @@ TEST_F(HistoryScreenUi, ShowsADayHeaderThenItsVisitsNewestFirst)
     EXPECT_FALSE(testing::saveScreenshot(GTK_WIDGET(app.window()), "history").empty());
 }
 
+TEST_F(HistoryScreenUi, ScreenReadersReadEachRowByItsPageAndEachHeaderByItsDay)
+{
+    storeVisits({may2Morning, may3});
+    openHistory();
+    ASSERT_TRUE(testing::runUntil([&] { return gtk_widget_get_first_child(GTK_WIDGET(list)) != nullptr; }));
+
+    // The list's own row widgets, in order: day, visit, day, visit.
+    std::vector<GtkAccessible*> rows;
+    for (GtkWidget* row = gtk_widget_get_first_child(GTK_WIDGET(list)); row; row = gtk_widget_get_next_sibling(row))
+        if (gtk_widget_get_first_child(row))
+            rows.push_back(GTK_ACCESSIBLE(row));
+    ASSERT_EQ(rows.size(), 4u);
+    const DayLabelFormatter labels;
+    const std::pair<std::string, std::string> expected[] = {
+        {labels.dayLabel(*may3.date), ""}, {may3.title, may3.url},
+        {labels.dayLabel(*may2Morning.date), ""}, {may2Morning.title, may2Morning.url}};
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        SCOPED_TRACE(expected[index].first);
+        g_autofree char* label = gtk_test_accessible_check_property(rows[index], GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                                                    expected[index].first.c_str());
+        EXPECT_EQ(label, nullptr) << label;
+        g_autofree char* description = gtk_test_accessible_check_property(
+            rows[index], GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, expected[index].second.c_str());
+        EXPECT_EQ(description, nullptr) << description;
+    }
+}
+
 TEST_F(HistoryScreenUi, ChoosingARowOpensItInThePageAndClosesThePresentation)
 {
     storeVisits({may2Morning, may2Evening, may3});

@@ -15,6 +15,7 @@ using ::testing::ElementsAre;
 using testing::LocalHttpServer;
 using testing::RecordedEvent;
 using testing::runFor;
+using testing::colourCount;
 using testing::runUntil;
 
 // Longer than a panel's slide, for what might still happen after it.
@@ -40,24 +41,7 @@ protected:
     std::string buttonImage(const Page& page) const { return linux_host::namedImageShown(page.view->fontOptionsButtonImage()); }
 
     // Colours in the picture of the page's web view container as it is drawn now.
-    static std::size_t colourCount(GdkTexture* texture)
-    {
-        const int width = gdk_texture_get_width(texture);
-        const int height = gdk_texture_get_height(texture);
-        std::vector<guint32> pixels(static_cast<std::size_t>(width) * height);
-        gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels.data()), static_cast<gsize>(width) * 4);
-        std::sort(pixels.begin(), pixels.end());
-        return static_cast<std::size_t>(std::unique(pixels.begin(), pixels.end()) - pixels.begin());
-    }
-
-    // Runs the main loop until the web page has been drawn (text makes many colours).
-    bool waitForPagePaint(const Page& page)
-    {
-        return runUntil([&] {
-            auto texture = linux_host::renderWidget(page.view->webViewContainer());
-            return texture && colourCount(texture.get()) > 16;
-        });
-    }
+    bool waitForPagePaint(const Page& page) { return testing::waitForDrawnText(page.view->webViewContainer()); }
 
     double spanWidth(const Page& page)
     {

@@ -158,5 +158,30 @@ INSTANTIATE_TEST_SUITE_P(Moves, SliderStepping, ::testing::Values(
     SteppingCase{"RangeEnds", {FontOptionsView::minimumValue, FontOptionsView::maximumValue}, {-8, 15}, {-8, 15}}),
     [](const auto& info) { return info.param.name; });
 
+// The slider's words for a screen reader (the test runs without a translation: English).
+struct ValueTextCase {
+    int step;
+    double percentPerStep;
+    const char* expected;
+};
+
+void PrintTo(const ValueTextCase& c, std::ostream* out) { *out << c.expected; }
+
+class SliderValueText : public ::testing::TestWithParam<ValueTextCase> {};
+
+TEST_P(SliderValueText, SaysThePercentAndTheStepsFromNormal)
+{
+    EXPECT_EQ(FontOptionsView::valueText(GetParam().step, GetParam().percentPerStep), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SliderValueText, ::testing::Values(
+    ValueTextCase{0, FontSizeManager::phoneOffset, "100%, normal size"},
+    ValueTextCase{1, FontSizeManager::phoneOffset, "105%, 1 step larger"},
+    ValueTextCase{3, FontSizeManager::phoneOffset, "115%, 3 steps larger"},
+    ValueTextCase{-1, FontSizeManager::phoneOffset, "95%, 1 step smaller"},
+    ValueTextCase{-8, FontSizeManager::phoneOffset, "60%, 8 steps smaller"},
+    ValueTextCase{15, FontSizeManager::phoneOffset, "175%, 15 steps larger"},
+    ValueTextCase{1, FontSizeManager::tabletOffset, "107.5%, 1 step larger"}));
+
 }  // namespace
 }  // namespace quorvilander

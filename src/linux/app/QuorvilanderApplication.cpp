@@ -16,11 +16,13 @@
 #include "linux/services/GioUrlOpener.h"
 #include "linux/services/MonitorDeviceInfo.h"
 #include "linux/services/SoupRemoteConfigClient.h"
+#include "linux/services/Translations.h"
 #include "linux/ui/AppStyle.h"
 #include "linux/ui/GtkWindowHost.h"
 #include "linux/ui/ScreenWidget.h"
 #include "linux/ui/ToastStoreReview.h"
 #include "linux/ui/WidgetScreenshot.h"
+#include "platform/Translation.h"
 #include "storage/SettingsManager.h"
 #include "ui/Storyboard.h"
 
@@ -60,15 +62,16 @@ QuorvilanderApplication::QuorvilanderApplication(Instance instance)
     , appDelegate_(std::make_unique<AppDelegate>(storeReview_))
     , sceneDelegate_(std::make_shared<SceneDelegate>())
 {
+    bindTranslations();
     setMainQueue(&mainQueue_);
     CameraGestureRecognizer::setSharedCamera(makeFaceTrackingCamera);
     static const GOptionEntry options[] = {
         {"screenshot", 0, 0, G_OPTION_ARG_FILENAME, nullptr,
-         "Save a PNG of the window once the first page is drawn, then quit", "FILE"},
+         N_("Save a PNG of the window once the first page is drawn, then quit"), N_("FILE")},
         {"camera", 0, 0, G_OPTION_ARG_FILENAME, nullptr,
-         "Use a video file or an image as the camera for face tracking (played at its own rate, looped)", "PATH"},
+         N_("Use a video file or an image as the camera for face tracking (played at its own rate, looped)"), N_("PATH")},
         {"exit-after-load", 0, 0, G_OPTION_ARG_NONE, nullptr,
-         "Quit once the first page has loaded and been drawn (for start-up measurements)", nullptr},
+         N_("Quit once the first page has loaded and been drawn (for start-up measurements)"), nullptr},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
     g_application_add_main_option_entries(G_APPLICATION(application_.get()), options);
     signals_.connect(application_.get(), "startup", G_CALLBACK(onStartup), this);
@@ -190,7 +193,7 @@ int QuorvilanderApplication::onCommandLine(GApplication*, GApplicationCommandLin
         // Typed text and addresses are UTF-8; other bytes cannot be what the user meant to open.
         // The launch that gave them is told, and the window is left as it was.
         if (!g_utf8_validate(argv[1], -1, nullptr)) {
-            g_application_command_line_printerr(commandLine, "%s: the address to open is not valid UTF-8 text\n",
+            g_application_command_line_printerr(commandLine, _("%1$s: the address to open is not valid UTF-8 text\n"),
                                                 build::appName);
             return invalidAddressStatus;
         }

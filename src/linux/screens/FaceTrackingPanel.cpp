@@ -1,6 +1,7 @@
 #include "linux/screens/FaceTrackingPanel.h"
 
 #include "linux/ui/LayoutResource.h"
+#include "platform/Translation.h"
 
 namespace quorvilander::linux_host {
 
@@ -33,14 +34,14 @@ void FaceTrackingPanel::showStatus(FaceTrackingStatus status)
     gtk_widget_remove_css_class(label, "warning");
     switch (status) {
     case FaceTrackingStatus::noFace:
-        gtk_label_set_label(statusLabel_, "No face in view");
+        gtk_label_set_label(statusLabel_, _("No face in view"));
         break;
     case FaceTrackingStatus::faceInView:
-        gtk_label_set_label(statusLabel_, "Face in view");
+        gtk_label_set_label(statusLabel_, _("Face in view"));
         gtk_widget_add_css_class(label, "success");
         break;
     case FaceTrackingStatus::noCamera:
-        gtk_label_set_label(statusLabel_, "No camera found");
+        gtk_label_set_label(statusLabel_, _("No camera found"));
         gtk_widget_add_css_class(label, "warning");
         break;
     }
@@ -51,8 +52,8 @@ void FaceTrackingPanel::showStatus(FaceTrackingStatus status)
         gtk_widget_remove_css_class(label, "dim-label");
     const bool noCamera = status == FaceTrackingStatus::noCamera;
     gtk_image_set_from_icon_name(statusImage_, noCamera ? "camera-disabled-symbolic" : "camera-web-symbolic");
-    gtk_label_set_label(explanation_, noCamera ? "Face tracking needs a camera and none was found. Until there is "
-                                                 "one, the text keeps its size."
+    gtk_label_set_label(explanation_, noCamera ? _("Face tracking needs a camera and none was found. Until there is "
+                                                   "one, the text keeps its size.")
                                                : watchingExplanation_.c_str());
 }
 

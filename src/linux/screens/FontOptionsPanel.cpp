@@ -1,5 +1,8 @@
 #include "linux/screens/FontOptionsPanel.h"
 
+#include <cmath>
+
+#include "browser/FontSizeManager.h"
 #include "linux/ui/LayoutResource.h"
 
 namespace quorvilander::linux_host {
@@ -20,6 +23,12 @@ void FontOptionsPanel::setValue(double value, SliderAnimation)
     gtk_range_set_value(slider_, value);
     if (valueChangedHandler_)
         g_signal_handler_unblock(slider_, valueChangedHandler_);
+    // The value in words. GTK 4.8 keeps the value text to itself on AT-SPI (the bus carries the
+    // number only), so the description says it too.
+    const std::string words =
+        FontOptionsView::valueText(static_cast<int>(std::lround(value)), FontSizeManager::shared().defaultOffset());
+    gtk_accessible_update_property(GTK_ACCESSIBLE(slider_), GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT, words.c_str(),
+                                   GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, words.c_str(), -1);
 }
 
 void FontOptionsPanel::onValueChanged(GtkRange* range, gpointer data)

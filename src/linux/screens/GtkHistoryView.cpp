@@ -83,6 +83,18 @@ private:
     GtkLabel* url_;
 };
 
+// Screen readers read a list row by its own name, not by the labels inside it: the row (the list's
+// widget around the slot) is named after what the slot shows.
+void nameRow(TableSlot& slot, GtkLabel* name, GtkLabel* description)
+{
+    GtkWidget* row = gtk_widget_get_parent(slot.box);
+    if (!row)
+        return;
+    gtk_accessible_update_property(GTK_ACCESSIBLE(row), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   name ? gtk_label_get_text(name) : "", GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
+                                   description ? gtk_label_get_text(description) : "", -1);
+}
+
 TableSlot* slotOf(GtkListItem* item)
 {
     GtkWidget* box = gtk_list_item_get_child(item);
@@ -159,6 +171,7 @@ void GtkHistoryView::bindHeader(GtkListItem* item, std::size_t section)
             gtk_widget_set_size_request(slot->header, -1, static_cast<int>(dataSource_->heightForHeaderInSection(section)));
     }
     slot->show(shown ? slot->header : nullptr);
+    nameRow(*slot, shown ? slot->headerTitle : nullptr, nullptr);
 }
 
 void GtkHistoryView::bindRow(GtkListItem* item, IndexPath indexPath)
@@ -179,6 +192,8 @@ void GtkHistoryView::bindRow(GtkListItem* item, IndexPath indexPath)
         return;
     LabelHistoryCell cell(slot->rowTitle, slot->rowUrl);
     dataSource_->cellForRowAt(indexPath, hasCell ? &cell : nullptr);
+    if (hasCell)
+        nameRow(*slot, slot->rowTitle, slot->rowUrl);
 }
 
 void GtkHistoryView::activated(GtkListView*, guint position, gpointer data)

@@ -1,6 +1,7 @@
 #include "linux/screens/GtkSettingsView.h"
 
 #include "linux/ui/LayoutResource.h"
+#include "platform/Translation.h"
 #include "screens/DefaultHeaderTableViewCell.h"
 
 namespace quorvilander::linux_host {
@@ -69,6 +70,10 @@ GtkSettingsView::GtkSettingsView(GtkBuilder* builder)
 {
     for (std::size_t section = 0; section < sectionCount; ++section)
         sections_[section] = retainLayoutObject<AdwPreferencesGroup>(builder, sectionIds[section], ADW_TYPE_PREFERENCES_GROUP);
+    // The privacy policy's group has no title for libadwaita to name its list by; a screen reader
+    // still announces the list when it enters it.
+    if (GtkWidget* list = privacyRow_ ? gtk_widget_get_parent(GTK_WIDGET(privacyRow_.get())) : nullptr)
+        gtk_accessible_update_property(GTK_ACCESSIBLE(list), GTK_ACCESSIBLE_PROPERTY_LABEL, _("Privacy"), -1);
 
     for (std::size_t tag = 0; tag < switches_.size(); ++tag) {
         Switch& entry = switches_[tag];

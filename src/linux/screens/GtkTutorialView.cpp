@@ -5,6 +5,7 @@
 
 #include "linux/ui/AppStyle.h"
 #include "linux/ui/LayoutResource.h"
+#include "platform/Translation.h"
 
 namespace quorvilander::linux_host {
 namespace {
@@ -225,7 +226,7 @@ void GtkTutorialView::rebuildPageDots(int numberOfPages)
         gtk_widget_add_css_class(dot, "flat");
         gtk_widget_set_focusable(dot, FALSE);
         gtk_widget_set_focus_on_click(dot, FALSE);
-        g_autofree char* label = g_strdup_printf("Page %d", index + 1);
+        g_autofree char* label = g_strdup_printf(_("Page %1$d"), index + 1);
         gtk_accessible_update_property(GTK_ACCESSIBLE(dot), GTK_ACCESSIBLE_PROPERTY_LABEL, label, -1);
         g_object_set_data(G_OBJECT(dot), "page-index", GINT_TO_POINTER(index));
         g_signal_connect(dot, "clicked", G_CALLBACK(+[](GtkButton* button, gpointer data) {
@@ -291,7 +292,7 @@ void GtkTutorialView::setPageControl(int currentPage, int numberOfPages)
             gtk_widget_remove_css_class(dot, "current-page");
     }
     // Screen readers hear the page in words.
-    g_autofree char* description = g_strdup_printf("Page %d of %d", currentPage + 1, numberOfPages);
+    g_autofree char* description = g_strdup_printf(_("Page %1$d of %2$d"), currentPage + 1, numberOfPages);
     gtk_accessible_update_property(GTK_ACCESSIBLE(pageControl_.get()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
                                    description, -1);
 }

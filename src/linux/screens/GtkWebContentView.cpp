@@ -11,6 +11,7 @@
 #include "linux/ui/WidgetScreenshot.h"
 #include "linux/webkit/WebKitPageWebView.h"
 #include "screens/SettingsViewController.h"
+#include "platform/Translation.h"
 
 namespace quorvilander::linux_host {
 
@@ -72,10 +73,10 @@ const ShortcutEntry shortcutEntries[] = {
 const char* fontOptionsButtonDescription(const std::string& imageName)
 {
     if (imageName == WebContentViewController::recognitionONImageName)
-        return "Face tracking: face found";
+        return _("Face tracking: face found");
     if (imageName == WebContentViewController::recognitionOFFImageName)
-        return "Face tracking: no face found";
-    return "Text size";
+        return _("Face tracking: no face found");
+    return _("Text size");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "linux/screens/TabCardWidgets.h"
 #include "linux/ui/LayoutResource.h"
 #include "linux/ui/TextureImage.h"
+#include "platform/TextFormat.h"
+#include "platform/Translation.h"
 
 namespace quorvilander::linux_host {
 namespace {
@@ -50,7 +52,7 @@ public:
             gtk_accessible_update_property(GTK_ACCESSIBLE(selectButton_), GTK_ACCESSIBLE_PROPERTY_LABEL, text.c_str(), -1);
         if (eraseButton_)
             gtk_accessible_update_property(GTK_ACCESSIBLE(eraseButton_), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                           ("Close " + text).c_str(), -1);
+                                           formatText(_("Close %1$s"), text.c_str()).c_str(), -1);
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <string_view>
 #include <system_error>
 
 namespace quorvilander::linux_host {
@@ -30,8 +31,18 @@ DataDirectoryBundle::DataDirectoryBundle(std::filesystem::path directory)
 
 std::optional<std::string> DataDirectoryBundle::urlForResource(const std::string& name, const std::string& extension) const
 {
-    auto path = directory_ / (name + "." + extension);
+    // A translated copy sits in a folder named after its language ("de/defaultPage.html"); the
+    // user's languages are tried in their order of preference, then the original.
+    const std::string file = name + "." + extension;
     std::error_code error;
+    auto path = directory_ / file;
+    for (const char* const* language = g_get_language_names(); *language; ++language) {
+        auto translated = directory_ / *language / file;
+        if (std::string_view(*language) != "C" && std::filesystem::is_regular_file(translated, error)) {
+            path = std::move(translated);
+            break;
+        }
+    }
     if (!std::filesystem::is_regular_file(path, error))
         return std::nullopt;
     auto absolute = std::filesystem::absolute(path, error);

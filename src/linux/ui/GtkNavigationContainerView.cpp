@@ -8,6 +8,7 @@
 #include "linux/ui/ScreenWidget.h"
 #include "linux/ui/TransitionBin.h"
 #include "ui/MainNavigationController.h"
+#include "platform/Translation.h"
 
 namespace quorvilander::linux_host {
 namespace {
@@ -41,12 +42,12 @@ GtkWidget* makeBarButton(const BarButtonItem& item)
     case BarButtonItem::SystemItem::add:
         button = gtk_button_new_from_icon_name("list-add-symbolic");
         if (label.empty())
-            label = "Add";
+            label = _("Add");
         break;
     case BarButtonItem::SystemItem::trash:
         button = gtk_button_new_from_icon_name("user-trash-symbolic");
         if (label.empty())
-            label = "Delete";
+            label = _("Delete");
         break;
     case BarButtonItem::SystemItem::none:
         button = gtk_button_new_with_label(item.title.c_str());
@@ -234,7 +235,7 @@ void GtkNavigationContainerView::updateBar()
         const auto& below = *screens[screens.size() - 2];
         std::string label = below.navigationItem().backButtonTitle.value_or(below.navigationItem().title);
         if (label.empty())
-            label = "Back";
+            label = _("Back");
         backButton_ = gtk_button_new_from_icon_name("go-previous-symbolic");
         gtk_widget_set_tooltip_text(backButton_, label.c_str());
         setAccessibleLabel(backButton_, label);

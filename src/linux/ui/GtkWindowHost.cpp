@@ -341,7 +341,7 @@ void GtkWindowHost::showAlert(const std::string& title, const std::string& messa
     if (destroyed_)
         return;
     GtkWidget* dialog = adw_message_dialog_new(gtkWindow(), title.c_str(), message.empty() ? nullptr : message.c_str());
-    adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(dialog), "close", buttonTitle.c_str());
+    adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(dialog), "close", buttonTitle.c_str());  // Id: not translated.
     adw_message_dialog_set_default_response(ADW_MESSAGE_DIALOG(dialog), "close");
     adw_message_dialog_set_close_response(ADW_MESSAGE_DIALOG(dialog), "close");
     gtk_window_present(GTK_WINDOW(dialog));

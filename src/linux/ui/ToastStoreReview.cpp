@@ -3,6 +3,7 @@
 #include "linux/ui/GtkWindowHost.h"
 #include "platform/SoftwareCentre.h"
 #include "platform/UrlOpener.h"
+#include "platform/Translation.h"
 
 namespace quorvilander::linux_host {
 
@@ -29,7 +30,7 @@ void ToastStoreReview::show()
         return;
     pending_ = false;
     GtkWindowHost* window = window_;
-    window_->showToast(title, std::string(buttonLabel), [window] {
+    window_->showToast(_(title), _(buttonLabel), [window] {
         auto opener = sharedUrlOpener();
         if (!opener)
             return;
@@ -38,7 +39,7 @@ void ToastStoreReview::show()
         if (!address.empty())
             opener->open(address);
         else
-            window->showAlert(noSoftwareCentreTitle, noSoftwareCentreMessage, "OK");
+            window->showAlert(_(noSoftwareCentreTitle), _(noSoftwareCentreMessage), _("OK"));
     }, timeoutSeconds);
 }
 

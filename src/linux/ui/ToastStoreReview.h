@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/StoreReview.h"
+#include "platform/Translation.h"
 
 namespace quorvilander::linux_host {
 
@@ -14,8 +15,8 @@ class GtkWindowHost;
 // when the window is attached.
 class ToastStoreReview final : public StoreReview {
 public:
-    static constexpr const char* title = "Enjoying Quorvilander?";
-    static constexpr const char* buttonLabel = "Rate";
+    static constexpr const char* title = N_("Enjoying Quorvilander?");
+    static constexpr const char* buttonLabel = N_("Rate");
     static constexpr unsigned timeoutSeconds = 10;
 
     // "appstream:" followed by the app id.

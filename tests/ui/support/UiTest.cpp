@@ -119,6 +119,24 @@ GtkWidget* findDescendant(GtkWidget* widget, GType type)
     return nullptr;
 }
 
+std::size_t colourCount(GdkTexture* texture)
+{
+    const int width = gdk_texture_get_width(texture);
+    const int height = gdk_texture_get_height(texture);
+    std::vector<guint32> pixels(static_cast<std::size_t>(width) * height);
+    gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels.data()), static_cast<gsize>(width) * 4);
+    std::sort(pixels.begin(), pixels.end());
+    return static_cast<std::size_t>(std::unique(pixels.begin(), pixels.end()) - pixels.begin());
+}
+
+bool waitForDrawnText(GtkWidget* widget)
+{
+    return runUntil([&] {
+        auto texture = linux_host::renderWidget(widget);
+        return texture && colourCount(texture.get()) > 16;
+    });
+}
+
 std::string saveScreenshot(GtkWidget* widget, const std::string& name)
 {
     const char* folder = std::getenv("QUORVILANDER_SCREENSHOTS");

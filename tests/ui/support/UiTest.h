@@ -50,6 +50,12 @@ void runFor(std::chrono::milliseconds duration);
 // last painted).
 void waitForPaint(GtkWidget* widget);
 
+// How many different colours the picture has.
+std::size_t colourCount(GdkTexture* texture);
+// Runs the main loop until the widget has been drawn with text in it (text makes many colours),
+// e.g. a web view whose page has been painted. True when it was.
+bool waitForDrawnText(GtkWidget* widget);
+
 // The widget itself or its first descendant (depth first) of the type; nullptr when none is.
 GtkWidget* findDescendant(GtkWidget* widget, GType type);
 
