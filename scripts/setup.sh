@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package Quorvilander needs to build, run and test.
 # Idempotent: when everything is present it only checks and returns.
-# With --fuzz it also installs clang and libFuzzer, for scripts/fuzz.sh.
+# With --fuzz it also installs clang and libFuzzer, for scripts/fuzz.sh; with --bench the peer
+# browsers that the side-by-side benchmarks measure beside the app (MiniBrowser comes with WebKitGTK).
 set -euo pipefail
 
 packages=(
@@ -17,9 +18,10 @@ packages=(
   desktop-file-utils appstream ccache libxml2-utils
   libxtst-dev python3 python3-pyatspi
 )
-if [ "${1:-}" = "--fuzz" ]; then
-  packages+=(clang libclang-rt-14-dev)
-fi
+case "${1:-}" in
+  --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  --bench) packages+=(epiphany-browser) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
