@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Twenty open tabs, side by side: the same twenty local pages (served on 127.0.0.1) open in one tab
-# each in Quorvilander (bench/TabMemoryBench, BM_ServedPagesInTabs: the real app in process),
+# each in Quorvilander (bench-TabMemoryBench, BM_ServedPagesInTabs: the real app in process),
 # WebKitGTK's MiniBrowser and GNOME Web (epiphany-browser; `scripts/setup.sh --bench` installs it).
 # Each browser is a fresh process in fresh user folders; once every page has been requested, each
 # is left alone for the same time and then the PSS of its whole process tree (web, network and
@@ -17,14 +17,13 @@ rounds=${1:-3}
 tabs=20
 settle=10
 build_dir=${QUORVILANDER_BUILD_DIR:-build}
-bench="$build_dir/bin/TabMemoryBench"
-[ -x "$bench" ] || bench="$build_dir/TabMemoryBench"
+bench="$build_dir/bin/bench-TabMemoryBench"
 minibrowser=/usr/lib/x86_64-linux-gnu/webkitgtk-6.0/MiniBrowser
 epiphany=$(command -v epiphany-browser || command -v epiphany || true)
 
 for program in "$bench" "$minibrowser" "$epiphany"; do
   [ -n "$program" ] && [ -x "$program" ] || {
-    echo "missing: ${program:-epiphany} (build TabMemoryBench; scripts/setup.sh --bench installs GNOME Web)" >&2; exit 1; }
+    echo "missing: ${program:-epiphany} (build bench-TabMemoryBench; scripts/setup.sh --bench installs GNOME Web)" >&2; exit 1; }
 done
 
 if [ -z "${QUORVILANDER_BENCH_INNER:-}" ]; then
@@ -96,13 +95,17 @@ PY
 measure_peer() {
   local name=$1; shift
   local home="$scratch/$name-home"
-  rm -rf "$home"; mkdir -p "$home"
+  rm -rf "$home"; mkdir -p "$home/config/glib-2.0/settings"
+  # GNOME Web's settings in a file of this run: no filter-list or safe-browsing downloads, which
+  # would reach out beyond 127.0.0.1.
+  printf '[org/gnome/epiphany/web]\nenable-adblock=false\nenable-safe-browsing=false\n' \
+    > "$home/config/glib-2.0/settings/keyfile"
   : > "$scratch/server.log"
-  HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" XDG_DATA_HOME="$home/data" \
+  GSETTINGS_BACKEND=keyfile HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" XDG_DATA_HOME="$home/data" \
     XDG_STATE_HOME="$home/state" "$@" >/dev/null 2>&1 &
   local pid=$!
   for _ in $(seq 120); do
-    [ "$(grep -o 'GET /article[0-9]*\.html' "$scratch/server.log" | sort -u | wc -l)" -ge "$tabs" ] && break
+    [ "$(grep -ao 'GET /article[0-9]*\.html' "$scratch/server.log" | sort -u | wc -l)" -ge "$tabs" ] && break
     sleep 1
   done
   sleep "$settle"
@@ -138,7 +141,9 @@ for ((round = 1; round <= rounds; round++)); do
       minibrowser) figures=$(measure_peer minibrowser "$minibrowser" "${urls[@]}") ;;
       epiphany) figures=$(measure_peer epiphany "$epiphany" --profile="$scratch/epiphany-home/profile" "${urls[@]}") ;;
     esac
-    echo "round $round $who: PSS MiB, processes${who/#app/, loaded tabs, web processes}: $figures" >&2
+    columns="PSS MiB, processes"
+    [ "$who" != app ] || columns+=", loaded tabs, web processes"
+    echo "round $round $who ($columns): $figures" >&2
     echo "${figures%% *}" >> "$scratch/$who"
   done
 done

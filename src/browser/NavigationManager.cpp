@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "browser/WebContentViewController.h"
 #include "platform/MainQueue.h"
@@ -70,7 +71,13 @@ void NavigationManager::tabShown(const WebContentViewController& page)
 {
     if (NavigationTab* tab = findTab(page))
         tab->lastUsed = clock->now();
-    mainQueue().async(onManager(self_, [](NavigationManager& manager) { manager.unloadBackgroundTabs(); }));
+    // Several switches before the queue runs make one look at the tabs.
+    if (std::exchange(unloadQueued_, true))
+        return;
+    mainQueue().async(onManager(self_, [](NavigationManager& manager) {
+        manager.unloadQueued_ = false;
+        manager.unloadBackgroundTabs();
+    }));
 }
 
 void NavigationManager::tabHidden(const WebContentViewController& page)

@@ -57,6 +57,7 @@ private:
     void decideWithForm(const std::shared_ptr<WebContentViewController>& page, const FilledForm& form);
     void scheduleCheck(std::chrono::system_clock::time_point at);
 
+    bool unloadQueued_ = false;
     // Callbacks that may outlive this object hold this weakly.
     std::shared_ptr<NavigationManager*> self_ = std::make_shared<NavigationManager*>(this);
 };

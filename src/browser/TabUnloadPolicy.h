@@ -21,10 +21,11 @@ namespace quorvilander {
 //   whose filled values cannot be kept (a file chosen for upload) is never unloaded.
 // - "Used" means shown: a tab counts as used until the moment it left the screen.
 struct TabUnloadRule {
-    // Chosen by measurement (bench/TabMemoryBench and bench/tabs-side-by-side.sh): each live tab
-    // costs about one web process (80-95 MiB PSS on the test pages), an unloaded one a few MiB.
-    // Three live tabs keep switching among the last three instant and twenty open tabs well under
-    // 700 MiB for the whole app.
+    // Chosen by measurement: twenty light served pages in twenty tabs (bench-TabMemoryBench,
+    // BM_ServedPagesInTabs) cost the app's whole process tree 537 MiB PSS with two live tabs, 599
+    // with three, 627 with four and 1970 with all twenty. A live web process of a real site costs
+    // two or three times one of those pages, so three live tabs is the most that keeps twenty tabs
+    // under 700 MiB with room for such a site, while switching among the last three stays instant.
     std::size_t liveTabs = 3;
     std::chrono::seconds filledFormGrace{60};
 };

@@ -117,6 +117,7 @@ void WebContentViewController::loadAddress(std::string_view text)
 
 void WebContentViewController::load(const std::string& url)
 {
+    restorePage();
     restoring_ = Restoring::no;
     contentWebView->load(UrlRequest{url, UrlRequest::CachePolicy::useProtocolCachePolicy, requestTimeout});
 }
@@ -264,18 +265,25 @@ void WebContentViewController::showErrorAlert()
 void WebContentViewController::backButtonTapped()
 {
     QuorvilanderAnalytics::logEvent(AnalyticsEvent::backTapped);
+    restorePage();
     contentWebView->goBack();
 }
 
 void WebContentViewController::forwardButtonTapped()
 {
     QuorvilanderAnalytics::logEvent(AnalyticsEvent::forwardTapped);
+    restorePage();
     contentWebView->goForward();
 }
 
 void WebContentViewController::reloadTapped()
 {
     QuorvilanderAnalytics::logEvent(AnalyticsEvent::reloadTapped);
+    // An unloaded page is loaded again by restoring it.
+    if (contentWebView->isUnloaded()) {
+        restorePage();
+        return;
+    }
     contentWebView->reload();
 }
 

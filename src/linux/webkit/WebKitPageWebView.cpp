@@ -204,7 +204,12 @@ void WebKitPageWebView::createView()
     base_ = std::make_unique<WebKitView>();
     base_->addDocumentStartScript(editedAreasSource);
     WebKitWebView* view = webView();
-    webkit_settings_set_enable_back_forward_navigation_gestures(webkit_web_view_get_settings(view), gesturesAllowed_);
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, gesturesAllowed_);
+    // The back-forward cache keeps the page left behind alive, after a move to another site in a
+    // web process of its own: a tab would hold two processes. Back loads the page again instead
+    // (from the disk cache), which is what a phone's memory affords.
+    webkit_settings_set_enable_page_cache(settings, FALSE);
     handlers_ = {
         g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this),
         g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this),
