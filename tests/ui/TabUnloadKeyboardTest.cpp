@@ -7,6 +7,7 @@
 
 #include "linux/screens/GtkWebsiteCollectionViewCell.h"
 #include "linux/screens/TabCardWidgets.h"
+#include "linux/ui/ScreenWidget.h"
 #include "support/KeyboardInput.h"
 #include "support/TabsHarness.h"
 
@@ -43,24 +44,43 @@ protected:
         return page;
     }
 
+    // Runs the main loop until the keyboard focus is inside the view of the page on screen.
+    bool focusIsInRootPage()
+    {
+        return testing::runUntil([&] {
+            GtkWidget* view = linux_host::ScreenWidget::widgetFor(rootPage());
+            GtkWidget* focus = gtk_window_get_focus(app.window());
+            return view && focus && (focus == view || gtk_widget_is_ancestor(focus, view));
+        }, 5s);
+    }
+
     // Opens the switcher by keyboard, moves to the card of the tab and selects it with Return.
     void selectByKeyboard(const std::shared_ptr<WebContentViewController>& page)
     {
         GtkWidget* window = GTK_WIDGET(app.window());
         ASSERT_TRUE(waitForRootTransition());
+        ASSERT_TRUE(focusIsInRootPage());
         ASSERT_TRUE(testing::typeKeys(window, "<Control><Shift>o"));
         auto switcher = waitForSwitcher();
         ASSERT_TRUE(switcher);
         auto& grid = gridOf(switcher);
-        std::size_t row = 0;
-        while (row < tabs().size() && tabs()[row].controller != page)
-            ++row;
+        // The card of the page on screen has the focus first; the arrows move to the tab's card.
+        auto rowOf = [&](const std::shared_ptr<WebContentViewController>& wanted) {
+            std::size_t row = 0;
+            while (row < tabs().size() && tabs()[row].controller != wanted)
+                ++row;
+            return row;
+        };
+        std::size_t row = rowOf(rootPage());
+        const std::size_t target = rowOf(page);
         ASSERT_LT(row, tabs().size());
-        for (std::size_t step = 0; step < row; ++step) {
-            ASSERT_TRUE(testing::typeKeys(window, "Down"));
+        ASSERT_LT(target, tabs().size());
+        while (row != target) {
+            ASSERT_TRUE(testing::typeKeys(window, target > row ? "Down" : "Up"));
+            row = target > row ? row + 1 : row - 1;
             ASSERT_TRUE(testing::runUntil([&] {
                 GtkWidget* focus = gtk_window_get_focus(app.window());
-                GtkWidget* card = gtk_widget_get_parent(grid.cellAt(step + 1)->widget());
+                GtkWidget* card = gtk_widget_get_parent(grid.cellAt(row)->widget());
                 return focus && (focus == card || gtk_widget_is_ancestor(focus, card));
             }, 2s));
         }
@@ -84,7 +104,8 @@ TEST_F(TabUnloadKeyboardUi, BackgroundTabsUnloadAndComeBackAsTheyWere)
 
     // The second holds a form the user typed into.
     auto second = newTabByKeyboard();
-    load(second, "/form", "Form", Tint::blue);
+    second->loadAddress(server.url("/form"));
+    ASSERT_TRUE(testing::runUntil([&] { return second->currentTitle == "Form"; }, 10s));
     testing::evaluate(webViewOf(second), "document.getElementById('draft').focus(); 'focused'");
     for (const char* key : {"d", "r", "a", "f", "t"})
         ASSERT_TRUE(testing::typeKeys(window, key));
@@ -98,7 +119,9 @@ TEST_F(TabUnloadKeyboardUi, BackgroundTabsUnloadAndComeBackAsTheyWere)
     ASSERT_TRUE(testing::runUntil([&] { return first->contentWebView->isUnloaded() && third->contentWebView->isUnloaded(); }, 10s));
     testing::runFor(1s);
     EXPECT_FALSE(second->contentWebView->isUnloaded());
-    ASSERT_TRUE(testing::runUntil([&] { return testing::webProcessesInTree() <= 3; }, 10s)) << testing::webProcessesInTree() << " web processes";
+    // Three tabs hold a web process; the engine keeps one spare process ready for the next page.
+    ASSERT_TRUE(testing::runUntil([&] { return testing::webProcessesInTree() <= 3 + 1; }, 10s))
+        << testing::webProcessesInTree() << " web processes";
 
     // The unloaded tab's card still shows its picture and title.
     ASSERT_TRUE(waitForRootTransition());
@@ -118,6 +141,7 @@ TEST_F(TabUnloadKeyboardUi, BackgroundTabsUnloadAndComeBackAsTheyWere)
     ASSERT_TRUE(waitUntilDrawnIn(first, Tint::green));
     EXPECT_EQ(first->contentWebView->url(), server.url("/green"));
     ASSERT_TRUE(waitForRootTransition());
+    ASSERT_TRUE(focusIsInRootPage());
     ASSERT_TRUE(testing::typeKeys(window, "<Alt>Left"));
     ASSERT_TRUE(waitUntilDrawnIn(first, Tint::red));
     EXPECT_EQ(first->contentWebView->url(), server.url("/red"));
