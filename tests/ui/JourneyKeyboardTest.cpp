@@ -189,9 +189,10 @@ TEST_F(Journey, ClosedTabsTakeTheirWebViewsAndWebProcessesWithThem)
         ASSERT_EQ(tabs().size(), static_cast<std::size_t>(tab + 1));
     }
     ASSERT_EQ(tabs().size(), static_cast<std::size_t>(opened));
-    // Only the most recently used tabs keep a web process; the others are unloaded.
+    // Only the most recently used tabs keep a web process; the others are unloaded. The engine
+    // keeps one spare process ready for the next page.
     const auto liveTabs = static_cast<int>(NavigationManager::shared().unloadRule.liveTabs);
-    EXPECT_TRUE(testing::runUntil([&] { return testing::webProcessesInTree() <= liveTabs; }, 10s))
+    EXPECT_TRUE(testing::runUntil([&] { return testing::webProcessesInTree() <= liveTabs + 1; }, 10s))
         << testing::webProcessesInTree() << " web processes";
 
     // Close every tab but one, the first tab among them (it is the oldest, so the last on screen

@@ -98,8 +98,11 @@ TEST_F(TabUnloadKeyboardUi, BackgroundTabsUnloadAndComeBackAsTheyWere)
 {
     GtkWidget* window = GTK_WIDGET(app.window());
     // The first tab has a back list: start page, red, green.
-    load(rootPage(), "/red", "Red", Tint::red);
-    load(rootPage(), "/green", "Green", Tint::green);
+    {
+        SCOPED_TRACE("red, then green, in the first tab");
+        load(rootPage(), "/red", "Red", Tint::red);
+        load(rootPage(), "/green", "Green", Tint::green);
+    }
     auto first = rootPage();
 
     // The second holds a form the user typed into.
