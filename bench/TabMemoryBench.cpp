@@ -256,6 +256,58 @@ void BM_FifteenTabsThenFourteenClosed(benchmark::State& state)
 }
 BENCHMARK(BM_FifteenTabsThenFourteenClosed)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// The addresses of QUORVILANDER_BENCH_URLS (one a line; bench/tabs-side-by-side.sh serves them),
+// one tab each, opened as Ctrl+T opens tabs and typed into the page, then left alone for the same
+// time as the other browsers in that script. QUORVILANDER_BENCH_LIVE_TABS sets how many tabs stay
+// live (20 keeps every tab loaded: the app without unloading). Counts the whole process tree's PSS.
+void BM_ServedPagesInTabs(benchmark::State& state)
+{
+    const char* list = std::getenv("QUORVILANDER_BENCH_URLS");
+    if (!list) {
+        state.SkipWithError("QUORVILANDER_BENCH_URLS is not set (run bench/tabs-side-by-side.sh)");
+        return;
+    }
+    RunningApp& app = runningApp();
+    if (!gtk_init_check() || !app.ready()) {
+        state.SkipWithError("no display, or the app did not show its start page");
+        return;
+    }
+    if (const char* live = std::getenv("QUORVILANDER_BENCH_LIVE_TABS"))
+        NavigationManager::shared().unloadRule.liveTabs = static_cast<std::size_t>(std::atoi(live));
+    std::vector<std::string> urls;
+    std::istringstream lines(list);
+    for (std::string url; std::getline(lines, url);)
+        if (!url.empty())
+            urls.push_back(url);
+    for (auto _ : state) {
+        for (std::size_t index = 0; index < urls.size(); ++index) {
+            if (index > 0 && !app.openTab()) {
+                state.SkipWithError("a new tab did not load its start page");
+                return;
+            }
+            auto page = app.rootPage();
+            page->loadAddress(urls[index]);
+            if (!runUntil([&] { return page->contentWebView->url() == urls[index] && page->currentTitle &&
+                                       *page->currentTitle != "Quorvilander"; })) {
+                state.SkipWithError("a served page did not load");
+                return;
+            }
+        }
+        const char* settle = std::getenv("QUORVILANDER_BENCH_SETTLE_SECONDS");
+        runFor(std::chrono::seconds(settle ? std::atoi(settle) : 10));
+        const Memory memory = measure();
+        std::size_t loaded = 0;
+        for (const auto& tab : NavigationManager::shared().currentTabs)
+            loaded += tab.controller->contentWebView->isUnloaded() ? 0 : 1;
+        state.counters["tabs"] = static_cast<double>(NavigationManager::shared().currentTabs.size());
+        state.counters["loaded_tabs"] = static_cast<double>(loaded);
+        state.counters["tree_pss_MiB"] = memory.treePssKiB / 1024.0;
+        state.counters["web_processes"] = static_cast<double>(webProcesses());
+        state.counters["processes"] = static_cast<double>(memory.processes);
+    }
+}
+BENCHMARK(BM_ServedPagesInTabs)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 // Each run adds its tabs to those of the runs before it.
 BENCHMARK(BM_MemoryPerOpenTab)->Arg(1)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -25,6 +25,9 @@ public:
 
     // Puts the web view into its container with its four edges pinned to the container's.
     virtual void embedWebView(PageWebView& webView) = 0;
+    // Takes the embedded web view out of its container (before the page unloads it); the
+    // container shows nothing until a web view is embedded again.
+    virtual void removeWebView() = 0;
 
     virtual std::string urlText() const = 0;
     virtual void setUrlText(const std::string& text) = 0;

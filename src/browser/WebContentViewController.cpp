@@ -118,6 +118,8 @@ void WebContentViewController::loadAddress(std::string_view text)
 
 void WebContentViewController::load(const std::string& url)
 {
+    restorePage();
+    restoring_ = Restoring::no;
     contentWebView->load(UrlRequest{url, UrlRequest::CachePolicy::useProtocolCachePolicy, requestTimeout});
 }
 
@@ -156,6 +158,7 @@ NavigationResponsePolicy WebContentViewController::decidePolicyForNavigationResp
 
 void WebContentViewController::didCommitNavigation()
 {
+    restoring_ = restoring_ == Restoring::awaitingCommit ? Restoring::committed : Restoring::no;
     showShownAddress();
     if (observation)
         observation->invalidate();
@@ -214,7 +217,8 @@ void WebContentViewController::updateTitle()
     if (displayed.empty())
         displayed = _(untitledTabTitle.data());
     setCurrentTitle(std::move(displayed));
-    SettingsManager::shared().addHistoryObject(record);
+    if (restoring_ == Restoring::no)
+        SettingsManager::shared().addHistoryObject(record);
 }
 
 void WebContentViewController::setCurrentTitle(std::string title)
@@ -233,6 +237,8 @@ void WebContentViewController::didFinishNavigation()
 
 void WebContentViewController::didFailProvisionalNavigation(const std::optional<NavigationError>& error)
 {
+    if (restoring_ == Restoring::awaitingCommit)
+        restoring_ = Restoring::no;
     // The field drops the address that failed for the one still shown.
     showShownAddress();
     showNavigationError(error);
@@ -260,18 +266,25 @@ void WebContentViewController::showErrorAlert()
 void WebContentViewController::backButtonTapped()
 {
     QuorvilanderAnalytics::logEvent(AnalyticsEvent::backTapped);
+    restorePage();
     contentWebView->goBack();
 }
 
 void WebContentViewController::forwardButtonTapped()
 {
     QuorvilanderAnalytics::logEvent(AnalyticsEvent::forwardTapped);
+    restorePage();
     contentWebView->goForward();
 }
 
 void WebContentViewController::reloadTapped()
 {
     QuorvilanderAnalytics::logEvent(AnalyticsEvent::reloadTapped);
+    // An unloaded page is loaded again by restoring it.
+    if (contentWebView->isUnloaded()) {
+        restorePage();
+        return;
+    }
     contentWebView->reload();
 }
 
@@ -372,6 +385,9 @@ void WebContentViewController::hideLockedScreen()
 void WebContentViewController::viewWillAppear()
 {
     ViewController::viewWillAppear();
+    isOnScreen_ = true;
+    restorePage();
+    NavigationManager::shared().tabShown(*this);
     if (const auto& restrictRotation = PageScreens::shared().restrictRotation)
         restrictRotation(false);
     // The text size follows the page on screen: the slider and the face tracker change this tab.
@@ -383,11 +399,33 @@ void WebContentViewController::viewWillAppear()
 void WebContentViewController::viewWillDisappear()
 {
     ViewController::viewWillDisappear();
+    // The tab's card shows this picture, also once the page is unloaded.
+    if (!contentWebView->isUnloaded())
+        takeSnapshot();
+    isOnScreen_ = false;
+    NavigationManager::shared().tabHidden(*this);
     // Linux has no per-app interface orientation to turn back to portrait; the delegate's answer
     // changes for hosts that ask it.
     if (const auto& restrictRotation = PageScreens::shared().restrictRotation)
         restrictRotation(true);
     stopFaceTrackingAndHidePanels();
+}
+
+void WebContentViewController::unloadPage(const FilledForm& kept)
+{
+    if (isOnScreen_ || contentWebView->isUnloaded())
+        return;
+    view_->removeWebView();
+    contentWebView->unload(kept);
+}
+
+void WebContentViewController::restorePage()
+{
+    if (!contentWebView->isUnloaded())
+        return;
+    restoring_ = Restoring::awaitingCommit;
+    contentWebView->restore();
+    view_->embedWebView(*contentWebView);
 }
 
 void WebContentViewController::didSelectHistoryURL(const std::string& url)

@@ -135,6 +135,13 @@ public:
     void updateTitle();
     void takeSnapshot();
 
+    // Between viewWillAppear and viewWillDisappear.
+    bool isOnScreen() const { return isOnScreen_; }
+    // Gives up the web view and its web process while the page is off screen; the tab keeps its
+    // snapshot, title, address and back-forward list, and the filled values given. The page loads
+    // again in place when it next comes on screen. Nothing happens on screen or when unloaded.
+    void unloadPage(const FilledForm& kept);
+
     // WebViewNavigationDelegate
     NavigationActionPolicy decidePolicyForNavigationAction(const NavigationAction& action,
                                                            WebpagePreferences& preferences) override;
@@ -187,8 +194,16 @@ private:
     void slidePanel(BottomPanel panel, LayoutConstraint& constraint, double constant, std::function<void()> completion = {});
     void setFontOptionsButtonImage(const std::optional<std::string>& image);
 
+    // Loads an unloaded page again in place, in a new web view.
+    void restorePage();
+
     std::shared_ptr<WebContentView> view_;
     std::shared_ptr<const ResourceBundle> resources_;
+    bool isOnScreen_ = false;
+    // A restored page's load is the page it showed before, not a new visit: it is not recorded in
+    // the history. Counts the restore's commit and the next one, which ends this.
+    enum class Restoring { no, awaitingCommit, committed };
+    Restoring restoring_ = Restoring::no;
     bool isEditingAddress_ = false;
     // The load progress last reported since the last commit.
     double lastProgress_ = 0;

@@ -88,6 +88,21 @@ public:
     virtual void invalidate() = 0;
 };
 
+// What the user filled into the page's forms, as the page reports it.
+struct FilledForm {
+    enum class Kind {
+        // Nothing differs from what the page came with.
+        none,
+        // Filled values that the page can hand over and take back after a reload.
+        keepable,
+        // Filled values that cannot be put back into a reloaded page (a file chosen for upload).
+        notKeepable,
+    };
+    Kind kind = Kind::none;
+    // The filled values in the web view's own form, to be handed back to `unload`.
+    std::string values;
+};
+
 struct ProgressChange {
     std::optional<double> newValue;
     std::optional<double> oldValue;
@@ -122,6 +137,19 @@ public:
     virtual void setNavigationDelegate(std::weak_ptr<WebViewNavigationDelegate> delegate) = 0;
     // Horizontal swipes (touch and touchpad) go back and forward.
     virtual void setAllowsBackForwardNavigationGestures(bool allowed) = 0;
+
+    // Unloading a page that nobody sees: its engine view and web process go, and it keeps its
+    // address, title and back-forward list. `restore` loads it again in place, at the same entry
+    // of its back-forward list; the filled values given to `unload` go back into the page once it
+    // has loaded. A move in the history, a load or a reload of an unloaded page restores it
+    // first. While unloaded, `title` and `url` answer what the page showed, and scripts are dropped.
+    //
+    // Asks the page what the user filled in; the answer comes later on the main loop. A page that
+    // cannot answer (busy, gone) counts as holding values that cannot be kept.
+    virtual void readFilledForm(std::function<void(const FilledForm&)> answer) = 0;
+    virtual void unload(const FilledForm& kept) = 0;
+    virtual void restore() = 0;
+    virtual bool isUnloaded() const = 0;
 };
 
 }  // namespace quorvilander

@@ -12,6 +12,32 @@ void FakePageWebView::commit(std::optional<std::string> url)
         delegate->didCommitNavigation();
 }
 
+void FakePageWebView::readFilledForm(std::function<void(const FilledForm&)> answer)
+{
+    formQuestions.push_back(std::move(answer));
+}
+
+void FakePageWebView::answerFormQuestions(const FilledForm& form)
+{
+    auto questions = std::exchange(formQuestions, {});
+    for (auto& answer : questions)
+        answer(form);
+}
+
+void FakePageWebView::unload(const FilledForm& kept)
+{
+    unloaded = true;
+    keptForm = kept;
+}
+
+void FakePageWebView::restore()
+{
+    if (!unloaded)
+        return;
+    unloaded = false;
+    ++restoreCount;
+}
+
 void FakePageWebView::reportProgress(double value)
 {
     const double old = std::exchange(progress, value);
@@ -82,6 +108,12 @@ void FakeWebContentView::embedWebView(PageWebView& webView)
 {
     embeddedWebView = &webView;
     calls.push_back("embedWebView");
+}
+
+void FakeWebContentView::removeWebView()
+{
+    embeddedWebView = nullptr;
+    calls.push_back("removeWebView");
 }
 
 void FakeWebContentView::setUrlText(const std::string& text)

@@ -57,6 +57,17 @@ public:
     }
     void setNavigationDelegate(std::weak_ptr<WebViewNavigationDelegate> delegate) override { delegate_ = std::move(delegate); }
     void setAllowsBackForwardNavigationGestures(bool allowed) override { gesturesAllowed = allowed; }
+    // Questions about the filled form wait for `answerFormQuestions`.
+    void readFilledForm(std::function<void(const FilledForm&)> answer) override;
+    void unload(const FilledForm& kept) override;
+    void restore() override;
+    bool isUnloaded() const override { return unloaded; }
+
+    std::vector<std::function<void(const FilledForm&)>> formQuestions;
+    void answerFormQuestions(const FilledForm& form);
+    bool unloaded = false;
+    int restoreCount = 0;
+    std::optional<FilledForm> keptForm;
 
     std::shared_ptr<WebViewNavigationDelegate> navigationDelegate() const { return delegate_.lock(); }
     // Live observations (not yet invalidated).
@@ -127,6 +138,7 @@ public:
     void finishAnimations();
 
     void embedWebView(PageWebView& webView) override;
+    void removeWebView() override;
     std::string urlText() const override { return fieldText; }
     void setUrlText(const std::string& text) override;
     void selectAllUrlText() override;

@@ -4,14 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <fstream>
-#include <map>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "browser/PageScreens.h"
@@ -27,51 +21,6 @@ namespace quorvilander {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The processes of this process's tree (its children, theirs, ...) whose name is the WebKit web
-// process's. The network process and the sandbox's helpers do not count.
-int webProcessesInTree()
-{
-    std::map<pid_t, pid_t> parents;
-    std::map<pid_t, std::string> names;
-    DIR* proc = opendir("/proc");
-    if (!proc)
-        return -1;
-    while (dirent* entry = readdir(proc)) {
-        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-        if (pid <= 0)
-            continue;
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue;
-        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
-        const auto open = line.find('(');
-        const auto close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos)
-            continue;
-        std::istringstream rest(line.substr(close + 2));
-        char state = 0;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        parents[pid] = parent;
-        names[pid] = line.substr(open + 1, close - open - 1);
-    }
-    closedir(proc);
-    const pid_t self = getpid();
-    int count = 0;
-    for (const auto& [pid, name] : names) {
-        if (name.rfind("WebKitWebProces", 0) != 0)
-            continue;
-        for (pid_t up = parents[pid]; up > 1; up = parents.count(up) ? parents[up] : 0) {
-            if (up == self) {
-                ++count;
-                break;
-            }
-        }
-    }
-    return count;
-}
 
 class Journey : public testing::KeyboardTabsUiTest {
 protected:
@@ -240,7 +189,11 @@ TEST_F(Journey, ClosedTabsTakeTheirWebViewsAndWebProcessesWithThem)
         ASSERT_EQ(tabs().size(), static_cast<std::size_t>(tab + 1));
     }
     ASSERT_EQ(tabs().size(), static_cast<std::size_t>(opened));
-    EXPECT_GE(webProcessesInTree(), opened);
+    // Only the most recently used tabs keep a web process; the others are unloaded. The engine
+    // keeps one spare process ready for the next page.
+    const auto liveTabs = static_cast<int>(NavigationManager::shared().unloadRule.liveTabs);
+    EXPECT_TRUE(testing::runUntil([&] { return testing::webProcessesInTree() <= liveTabs + 1; }, 10s))
+        << testing::webProcessesInTree() << " web processes";
 
     // Close every tab but one, the first tab among them (it is the oldest, so the last on screen
     // once the others have gone; it is closed from the switcher's card while another shows).
@@ -273,7 +226,7 @@ TEST_F(Journey, ClosedTabsTakeTheirWebViewsAndWebProcessesWithThem)
     // Within a second of the last close, only the open tab's web process is left (one more may be
     // starting or ending), and the closed tab's web view is gone.
     testing::runFor(1s);
-    EXPECT_LE(webProcessesInTree(), 2);
+    EXPECT_LE(testing::webProcessesInTree(), 2);
     EXPECT_EQ(firstWebView, nullptr);
     if (firstWebView)
         g_object_remove_weak_pointer(G_OBJECT(firstWebView), &firstWebView);

@@ -241,12 +241,21 @@ gboolean GtkWebContentView::placePanel(GtkOverlay* overlay, GtkWidget* child, Gd
 void GtkWebContentView::embedWebView(PageWebView& webView)
 {
     auto* webKitView = dynamic_cast<WebKitPageWebView*>(&webView);
-    if (!webKitView)
+    if (!webKitView || !webKitView->webView())
         return;
+    removeWebView();
     webViewWidget_ = GTK_WIDGET(webKitView->webView());
     gtk_widget_set_hexpand(webViewWidget_, TRUE);
     gtk_widget_set_vexpand(webViewWidget_, TRUE);
     gtk_box_append(GTK_BOX(webViewContainer_), webViewWidget_);
+}
+
+void GtkWebContentView::removeWebView()
+{
+    if (!webViewWidget_)
+        return;
+    gtk_box_remove(GTK_BOX(webViewContainer_), webViewWidget_);
+    webViewWidget_ = nullptr;
 }
 
 std::string GtkWebContentView::urlText() const

@@ -52,6 +52,7 @@ public:
     GActionGroup* actions() const { return G_ACTION_GROUP(actions_.get()); }
 
     void embedWebView(PageWebView& webView) override;
+    void removeWebView() override;
     std::string urlText() const override;
     void setUrlText(const std::string& text) override;
     void selectAllUrlText() override;

@@ -88,12 +88,128 @@ struct TitleQuery {
     std::uint64_t commit;
 };
 
+struct FormQuery {
+    std::weak_ptr<WebKitPageWebView*> view;
+    std::function<void(const FilledForm&)> answer;
+};
+
+// Notes the editable areas the user types into, in the app's script world where the page cannot
+// see or change the list. The areas are the editing hosts (the element that carries the
+// contenteditable attribute).
+constexpr const char* editedAreasSource = R"JS((() => {
+    const edited = new Set();
+    window.quorvilanderEditedAreas = edited;
+    document.addEventListener('input', (event) => {
+        const target = event.target;
+        if (!(target instanceof Element) || !target.isContentEditable)
+            return;
+        edited.add(target.closest('[contenteditable]:not([contenteditable="false"])') || target);
+    }, true);
+})();)JS";
+
+// The fields whose state a user can fill, and the editable areas, in document order: the values
+// are put back by position, into the same page loaded again.
+#define QV_FORM_FIELDS "const fields = Array.from(document.querySelectorAll('input, textarea, select'));" \
+    "const areas = Array.from(document.querySelectorAll('[contenteditable]:not([contenteditable=\"false\"])'));"
+
+// Answers "none", "notKeepable", or "keepable:" and the filled values as JSON.
+constexpr const char* filledFormSource = "(() => {" QV_FORM_FIELDS R"JS(
+    const values = [];
+    let keepable = true;
+    const unfilledTypes = new Set(['hidden', 'submit', 'button', 'reset', 'image']);
+    fields.forEach((field, index) => {
+        if (field instanceof HTMLSelectElement) {
+            const options = Array.from(field.options);
+            if (options.some((option) => option.selected !== option.defaultSelected))
+                values.push({index, selected: options.map((option) => option.selected)});
+        } else if (field instanceof HTMLTextAreaElement) {
+            if (field.value !== field.defaultValue)
+                values.push({index, value: field.value});
+        } else if (field.type === 'checkbox' || field.type === 'radio') {
+            if (field.checked !== field.defaultChecked)
+                values.push({index, checked: field.checked});
+        } else if (field.type === 'file') {
+            if (field.files && field.files.length > 0)
+                keepable = false;
+        } else if (!unfilledTypes.has(field.type) && field.value !== field.defaultValue) {
+            values.push({index, value: field.value});
+        }
+    });
+    const edited = window.quorvilanderEditedAreas || new Set();
+    const editable = [];
+    areas.forEach((area, index) => {
+        if (edited.has(area))
+            editable.push({index, html: area.innerHTML});
+    });
+    if (!keepable)
+        return 'notKeepable';
+    if (values.length === 0 && editable.length === 0)
+        return 'none';
+    return 'keepable:' + JSON.stringify({fields: values, editable});
+})())JS";
+
+// A function of the values that `filledFormSource` gave.
+constexpr const char* refillFormSource = "((state) => {" QV_FORM_FIELDS R"JS(
+    for (const filled of state.fields) {
+        const field = fields[filled.index];
+        if (!field)
+            continue;
+        if ('selected' in filled && field instanceof HTMLSelectElement)
+            Array.from(field.options).forEach((option, index) => { option.selected = !!filled.selected[index]; });
+        else if ('checked' in filled)
+            field.checked = filled.checked;
+        else if ('value' in filled)
+            field.value = filled.value;
+    }
+    const edited = window.quorvilanderEditedAreas;
+    for (const filled of state.editable) {
+        const area = areas[filled.index];
+        if (!area)
+            continue;
+        area.innerHTML = filled.html;
+        if (edited)
+            edited.add(area);
+    }
+})JS";
+
+#undef QV_FORM_FIELDS
+
+// The page's answer to `filledFormSource`; no answer (a script error, a page gone or busy) counts
+// as values that cannot be kept, so that the page stays loaded.
+FilledForm filledFormFromAnswer(const std::optional<std::string>& answer)
+{
+    constexpr std::string_view keepable = "keepable:";
+    if (answer == "none")
+        return FilledForm{};
+    if (answer && answer->starts_with(keepable))
+        return FilledForm{FilledForm::Kind::keepable, answer->substr(keepable.size())};
+    return FilledForm{FilledForm::Kind::notKeepable, {}};
+}
+
 }  // namespace
 
 WebKitPageWebView::WebKitPageWebView()
 {
+    createView();
+    desktopUserAgent_ = webkit_settings_get_user_agent(webkit_web_view_get_settings(webView()));
+}
+
+WebKitPageWebView::~WebKitPageWebView()
+{
+    destroyView();
+}
+
+void WebKitPageWebView::createView()
+{
+    base_ = std::make_unique<WebKitView>();
+    base_->addDocumentStartScript(editedAreasSource);
     WebKitWebView* view = webView();
-    desktopUserAgent_ = webkit_settings_get_user_agent(webkit_web_view_get_settings(view));
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, gesturesAllowed_);
+    // The back-forward cache keeps the page left behind alive, after a move to another site in a
+    // web process of its own: a tab would hold two processes. Back loads the page again instead
+    // (from the disk cache), which is what a phone's memory affords.
+    webkit_settings_set_enable_page_cache(settings, FALSE);
     handlers_ = {
         g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this),
         g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this),
@@ -104,22 +220,110 @@ WebKitPageWebView::WebKitPageWebView()
     };
 }
 
-WebKitPageWebView::~WebKitPageWebView()
+void WebKitPageWebView::destroyView()
 {
+    if (!base_)
+        return;
     cancelTimeout();
     if (titleQuery_)
         g_cancellable_cancel(titleQuery_.get());
     for (gulong handler : handlers_)
         g_signal_handler_disconnect(webView(), handler);
-    // The page goes with its tab: its loads stop and its web process ends now, rather than when the
-    // engine gets round to it (or keeps the process for reuse). No other view shares the process:
-    // a page never opens related views.
+    handlers_.clear();
+    // The page goes with its tab (or is unloaded): its loads stop and its web process ends now,
+    // rather than when the engine gets round to it (or keeps the process for reuse). No other view
+    // shares the process: a page never opens related views.
     webkit_web_view_stop_loading(webView());
     webkit_web_view_terminate_web_process(webView());
+    base_.reset();
+    provisional_ = false;
+    loadFailed_ = false;
+    titleKnown_ = false;
+    lastProgress_ = 0;
+}
+
+void WebKitPageWebView::evaluateJavaScript(const std::string& script)
+{
+    // An unloaded page has no document to run it in; the next document starts afresh anyway.
+    if (base_)
+        base_->evaluateJavaScript(script);
+}
+
+void WebKitPageWebView::readFilledForm(std::function<void(const FilledForm&)> answer)
+{
+    if (!base_) {
+        answer(FilledForm{});
+        return;
+    }
+    auto* query = new FormQuery{self_, std::move(answer)};
+    webkit_web_view_evaluate_javascript(
+        webView(), filledFormSource, -1, WebKitView::scriptWorld, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<FormQuery> query(static_cast<FormQuery*>(data));
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            g_clear_error(&error);
+            std::optional<std::string> text;
+            if (value && jsc_value_is_string(value)) {
+                g_autofree char* chars = jsc_value_to_string(value);
+                text = chars ? chars : "";
+            }
+            if (value)
+                g_object_unref(value);
+            if (query->view.expired())
+                return;
+            query->answer(filledFormFromAnswer(text));
+        },
+        query);
+}
+
+void WebKitPageWebView::unload(const FilledForm& kept)
+{
+    if (!base_)
+        return;
+    sessionState_.reset(webkit_web_view_get_session_state(webView()));
+    keptUrl_ = url();
+    keptTitle_ = title();
+    pendingFormValues_ = kept.kind == FilledForm::Kind::keepable ? kept.values : std::string();
+    destroyView();
+}
+
+void WebKitPageWebView::restore()
+{
+    if (base_)
+        return;
+    createView();
+    WebKitWebView* view = webView();
+    if (sessionState_)
+        webkit_web_view_restore_session_state(view, sessionState_.get());
+    sessionState_.reset();
+    WebKitBackForwardListItem* current = webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
+    if (current) {
+        webkit_web_view_go_to_back_forward_list_item(view, current);
+        startTimeout(UrlRequest{}.timeoutInterval);
+    } else if (keptUrl_) {
+        load(UrlRequest{*keptUrl_});
+    }
+    keptUrl_.reset();
+    keptTitle_.reset();
+}
+
+void WebKitPageWebView::putBackFilledForm()
+{
+    if (pendingFormValues_.empty())
+        return;
+    const std::string script = std::string("(") + refillFormSource + ")(" + pendingFormValues_ + ");";
+    pendingFormValues_.clear();
+    base_->evaluateJavaScript(script);
 }
 
 void WebKitPageWebView::load(const UrlRequest& request)
 {
+    // The new load replaces the kept entry, as it would in a loaded page.
+    if (!base_) {
+        restore();
+        pendingFormValues_.clear();
+    }
     // The engine's own caching rules for the protocol are what UrlRequest::CachePolicy asks for.
     webkit_web_view_load_uri(webView(), request.url.c_str());
     startTimeout(request.timeoutInterval);
@@ -168,31 +372,50 @@ void WebKitPageWebView::cancelTimeout()
 
 void WebKitPageWebView::goBack()
 {
+    if (!base_) {
+        // The restore loads the entry shown; the move follows once the engine has it.
+        restore();
+    }
     webkit_web_view_go_back(webView());
 }
 
 void WebKitPageWebView::goForward()
 {
+    if (!base_) {
+        // The restore loads the entry shown; the move follows once the engine has it.
+        restore();
+    }
     webkit_web_view_go_forward(webView());
 }
 
 void WebKitPageWebView::reload()
 {
+    if (!base_) {
+        // Restoring loads the entry shown again.
+        restore();
+        return;
+    }
     webkit_web_view_reload(webView());
 }
 
 bool WebKitPageWebView::canGoBack() const
 {
+    if (!base_)
+        return false;
     return webkit_web_view_can_go_back(webView());
 }
 
 bool WebKitPageWebView::canGoForward() const
 {
+    if (!base_)
+        return false;
     return webkit_web_view_can_go_forward(webView());
 }
 
 std::optional<std::string> WebKitPageWebView::title() const
 {
+    if (!base_)
+        return keptTitle_;
     if (provisional_ || !titleKnown_)
         return std::nullopt;
     const char* title = webkit_web_view_get_title(webView());
@@ -201,12 +424,16 @@ std::optional<std::string> WebKitPageWebView::title() const
 
 std::optional<std::string> WebKitPageWebView::url() const
 {
+    if (!base_)
+        return keptUrl_;
     const char* uri = webkit_web_view_get_uri(webView());
     return uri ? std::optional<std::string>(uri) : std::nullopt;
 }
 
 double WebKitPageWebView::estimatedProgress() const
 {
+    if (!base_)
+        return 0;
     return webkit_web_view_get_estimated_load_progress(webView());
 }
 
@@ -227,7 +454,9 @@ void WebKitPageWebView::setNavigationDelegate(std::weak_ptr<WebViewNavigationDel
 
 void WebKitPageWebView::setAllowsBackForwardNavigationGestures(bool allowed)
 {
-    webkit_settings_set_enable_back_forward_navigation_gestures(webkit_web_view_get_settings(webView()), allowed);
+    gesturesAllowed_ = allowed;
+    if (base_)
+        webkit_settings_set_enable_back_forward_navigation_gestures(webkit_web_view_get_settings(webView()), allowed);
 }
 
 gboolean WebKitPageWebView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -366,6 +595,10 @@ void WebKitPageWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpo
         break;
     case WEBKIT_LOAD_FINISHED:
         // After a failure the engine still reports the end of the load; the page hears nothing.
+        if (!self->loadFailed_)
+            self->putBackFilledForm();
+        else
+            self->pendingFormValues_.clear();
         if (!self->loadFailed_ && delegate)
             delegate->didFinishNavigation();
         if (!self->titleKnown_ && !self->provisional_ && !self->loadFailed_ && self->commitCount_ > 0)

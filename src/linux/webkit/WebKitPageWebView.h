@@ -39,6 +39,15 @@ namespace quorvilander::linux_host {
 //   is empty the engine reports nothing, so once the load has finished the view asks the page
 //   (messages from the page arrive in order, so the answer comes after any title report) and
 //   then counts the title as reported.
+// - Unloading keeps the engine's session state (the back-forward list with each entry's address,
+//   title and scroll position), the address and the title, and destroys the engine view, which
+//   ends its web process. Restoring makes a new engine view, restores the session state into it
+//   and goes to its current entry; the owner of the widget puts the new view in place of the old
+//   (`webView()` is null while unloaded). The page's filled values are read by a script in the
+//   app's script world: text fields and text areas whose value differs from the default, choices
+//   whose checked or selected state does, and editable areas the user typed into (an input
+//   listener installed at the start of each document notes them). Forms inside frames are not
+//   seen.
 class WebKitPageWebView final : public PageWebView {
 public:
     WebKitPageWebView();
@@ -46,9 +55,10 @@ public:
     WebKitPageWebView(const WebKitPageWebView&) = delete;
     WebKitPageWebView& operator=(const WebKitPageWebView&) = delete;
 
-    WebKitWebView* webView() const { return base_.webView(); }
+    // The engine's view; null while the page is unloaded.
+    WebKitWebView* webView() const { return base_ ? base_->webView() : nullptr; }
 
-    void evaluateJavaScript(const std::string& script) override { base_.evaluateJavaScript(script); }
+    void evaluateJavaScript(const std::string& script) override;
     void load(const UrlRequest& request) override;
     void goBack() override;
     void goForward() override;
@@ -62,11 +72,20 @@ public:
     std::unique_ptr<Observation> observeTitle(std::function<void()> handler) override;
     void setNavigationDelegate(std::weak_ptr<WebViewNavigationDelegate> delegate) override;
     void setAllowsBackForwardNavigationGestures(bool allowed) override;
+    void readFilledForm(std::function<void(const FilledForm&)> answer) override;
+    void unload(const FilledForm& kept) override;
+    void restore() override;
+    bool isUnloaded() const override { return !base_; }
 
     // The description of a load that ran out of time.
     static constexpr const char* timeoutDescription = "The request timed out.";
 
 private:
+    // Makes the engine view and connects to it.
+    void createView();
+    // Disconnects from the engine view, stops it and ends its web process.
+    void destroyView();
+    void putBackFilledForm();
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
     static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer self);
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, char* uri, GError*, gpointer self);
@@ -90,7 +109,7 @@ private:
     // The refusal the engine showed as an empty page in place of the started load, if it did.
     std::optional<NavigationError> replacedByEmptyPage() const;
 
-    WebKitView base_;
+    std::unique_ptr<WebKitView> base_;
     std::weak_ptr<WebViewNavigationDelegate> delegate_;
     ObserverList<const ProgressChange&> progressObservers_;
     ObserverList<> titleObservers_;
@@ -108,6 +127,16 @@ private:
     std::uint64_t commitCount_ = 0;
     double lastProgress_ = 0;
     GObjectPtr<GCancellable> titleQuery_;
+    bool gesturesAllowed_ = false;
+    // Kept while unloaded: the back-forward list, and what the page showed.
+    struct SessionStateUnref {
+        void operator()(WebKitWebViewSessionState* state) const { webkit_web_view_session_state_unref(state); }
+    };
+    std::unique_ptr<WebKitWebViewSessionState, SessionStateUnref> sessionState_;
+    std::optional<std::string> keptUrl_;
+    std::optional<std::string> keptTitle_;
+    // Filled values to put back once the restored page has loaded.
+    std::string pendingFormValues_;
     // Callbacks that may outlive this object hold this weakly.
     std::shared_ptr<WebKitPageWebView*> self_ = std::make_shared<WebKitPageWebView*>(this);
 };

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "linux/webkit/PageWebContext.h"
 #include "linux/webkit/TextSizeAdjustment.h"
 
 namespace quorvilander::linux_host {
@@ -60,17 +61,14 @@ std::optional<double> textZoomForMessage(JSCValue* value)
 WebKitView::WebKitView()
     : contentManager_(GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new()))
 {
-    WebKitUserScript* hook = webkit_user_script_new_for_world(
-        textSizeHookSource, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-        scriptWorld, nullptr, nullptr);
-    webkit_user_content_manager_add_script(contentManager_.get(), hook);
-    webkit_user_script_unref(hook);
+    addDocumentStartScript(textSizeHookSource);
     // The manager is new, so the name cannot be taken yet.
     webkit_user_content_manager_register_script_message_handler(contentManager_.get(), textSizeMessageName, scriptWorld);
     const std::string signal = std::string("script-message-received::") + textSizeMessageName;
     signals_.connect(contentManager_.get(), signal.c_str(), G_CALLBACK(onTextSizePosted), this);
 
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", contentManager_.get(), nullptr));
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", contentManager_.get(),
+                                              "web-context", pageWebContext(), nullptr));
     view_ = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
     webkit_settings_set_zoom_text_only(webkit_web_view_get_settings(view), TRUE);
     signals_.connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
@@ -81,6 +79,15 @@ WebKitView::~WebKitView()
     signals_.disconnectAll();
     webkit_user_content_manager_unregister_script_message_handler(contentManager_.get(), textSizeMessageName, scriptWorld);
     webkit_user_content_manager_remove_all_scripts(contentManager_.get());
+}
+
+void WebKitView::addDocumentStartScript(const char* source)
+{
+    WebKitUserScript* script = webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, scriptWorld,
+                                                                nullptr, nullptr);
+    webkit_user_content_manager_add_script(contentManager_.get(), script);
+    webkit_user_script_unref(script);
 }
 
 void WebKitView::evaluateJavaScript(const std::string& script)

@@ -35,6 +35,10 @@ public:
     // error are ignored.
     void evaluateJavaScript(const std::string& script) override;
 
+    // Adds a script that runs at the start of every top-level document, in the app's script world.
+    // Takes effect from the next document on.
+    void addDocumentStartScript(const char* source);
+
     // The name of the app's script world.
     static constexpr const char* scriptWorld = "quorvilander";
 

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <memory>
 
 #include "linux/ui/WidgetScreenshot.h"
@@ -66,6 +72,49 @@ LoadWatcher::~LoadWatcher()
 bool LoadWatcher::waitForFinished(int count, std::chrono::milliseconds timeout)
 {
     return runUntil([&] { return finished_ >= count; }, timeout);
+}
+
+int webProcessesInTree()
+{
+    std::map<pid_t, pid_t> parents;
+    std::map<pid_t, std::string> names;
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return -1;
+    while (dirent* entry = readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (pid <= 0)
+            continue;
+        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        const auto open = line.find('(');
+        const auto close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        parents[pid] = parent;
+        names[pid] = line.substr(open + 1, close - open - 1);
+    }
+    closedir(proc);
+    const pid_t self = getpid();
+    int count = 0;
+    for (const auto& [pid, name] : names) {
+        if (name.rfind("WebKitWebProces", 0) != 0)
+            continue;
+        for (pid_t up = parents[pid]; up > 1; up = parents.count(up) ? parents[up] : 0) {
+            if (up == self) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
 }
 
 std::string evaluate(WebKitWebView* view, const std::string& script)

@@ -43,6 +43,10 @@ private:
 // Runs a script in the page and returns its result as text (JSON for objects); empty on error.
 std::string evaluate(WebKitWebView* view, const std::string& script);
 
+// The processes of this process's tree (its children, theirs, ...) whose name is the WebKit web
+// process's. The network process and the sandbox's helpers do not count. -1 without /proc.
+int webProcessesInTree();
+
 // Runs the main loop for a while (animations, deferred work).
 void runFor(std::chrono::milliseconds duration);
 
