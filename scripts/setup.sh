@@ -16,7 +16,13 @@ packages=(
   fonts-dejavu-core fonts-noto-core
   desktop-file-utils appstream ccache libxml2-utils
   libxtst-dev python3 python3-pyatspi
+  fonts-opendyslexic
 )
+# The reader view's libraries come from the npm registry (third_party/package.json); a Node.js that
+# brings its own npm is enough, else Debian's npm.
+if ! command -v npm >/dev/null 2>&1; then
+  packages+=(npm)
+fi
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)
 fi
@@ -28,7 +34,18 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# Installs the pinned reader libraries into third_party/node_modules (ignored by git) when the
+# lock file changed or they are missing; the build embeds them.
+install_reader_libraries() {
+  local dir
+  dir="$(cd "$(dirname "$0")/.." && pwd)/third_party"
+  if [ ! -f "$dir/node_modules/.package-lock.json" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+    (cd "$dir" && npm ci --ignore-scripts --no-audit --no-fund)
+  fi
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+  install_reader_libraries
   exit 0
 fi
 
@@ -41,3 +58,4 @@ echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install_reader_libraries
