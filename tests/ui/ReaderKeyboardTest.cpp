@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <adwaita.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -71,7 +72,8 @@ protected:
     {
         testing::LoadWatcher loads(webViewOf(page));
         page->loadAddress(server.url(path));
-        ASSERT_TRUE(loads.waitForFinished());
+        // A page of many megabytes takes its time on a busy machine.
+        ASSERT_TRUE(loads.waitForFinished(1, 60s));
         ASSERT_TRUE(testing::runUntil([&] { return page->currentTitle == title; }));
         // The check follows the end of the load; one round trip through the page runs after it.
         testing::evaluate(webViewOf(page), "0");
@@ -321,6 +323,103 @@ TEST_F(Reader, AHostileArticleRunsNothingAndItsPageCannotChangeIt)
     EXPECT_TRUE(pageShown(page));
     ASSERT_TRUE(testing::runUntil([&] { return page->contentWebView->url() == server.url("/next-page"); }, 10s));
 }
+
+TEST_F(Reader, FollowsTheStyleAndTheChosenFont)
+{
+    auto page = rootPage();
+    open(page, "/article", "A new sea wall for the harbour town");
+    SettingsManager& settings = SettingsManager::shared();
+    settings.userDefaults.setString(settings.readerFontKey, "serif");
+    AdwStyleManager* style = adw_style_manager_get_default();
+    adw_style_manager_set_color_scheme(style, ADW_COLOR_SCHEME_FORCE_LIGHT);
+    enterByKeys(page);
+    if (HasFatalFailure())
+        return;
+    const std::string background = "getComputedStyle(document.documentElement).backgroundColor";
+    const std::string family = "getComputedStyle(document.querySelector('.reader-content p')).fontFamily";
+    EXPECT_EQ(readerScript(page, background), "rgb(255, 255, 255)");
+    EXPECT_THAT(readerScript(page, family), HasSubstr("Serif"));
+    // The engine draws a new view's first frame a moment after its load.
+    testing::runFor(2s);
+    testing::waitForPaint(window());
+    testing::saveScreenshot(window(), "reader-light");
+
+    // The dark style applies at once to the article shown.
+    adw_style_manager_set_color_scheme(style, ADW_COLOR_SCHEME_FORCE_DARK);
+    ASSERT_TRUE(testing::runUntil([&] { return readerScript(page, background) == "rgb(36, 36, 36)"; }, 10s));
+    testing::runFor(2s);
+    testing::waitForPaint(window());
+    testing::saveScreenshot(window(), "reader-dark");
+
+    // The font chosen in the settings is taken the next time reader view opens.
+    adw_style_manager_set_color_scheme(style, ADW_COLOR_SCHEME_FORCE_LIGHT);
+    ASSERT_TRUE(testing::typeKeys(window(), "<Control><Alt>r"));
+    ASSERT_TRUE(testing::runUntil([&] { return readerOf(page).state() == ReaderView::State::page; }, 5s));
+    settings.userDefaults.setString(settings.readerFontKey, "opendyslexic");
+    enterByKeys(page);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(testing::runUntil([&] { return readerScript(page, background) == "rgb(255, 255, 255)"; }, 10s));
+    EXPECT_THAT(readerScript(page, family), HasSubstr("OpenDyslexic"));
+    testing::runFor(500ms);
+    testing::saveScreenshot(window(), "reader-opendyslexic");
+    adw_style_manager_set_color_scheme(style, ADW_COLOR_SCHEME_DEFAULT);
+}
+
+// Pages too big to be made readable in reasonable time end in a message, and the page stays.
+struct OversizedPage {
+    const char* name;
+    std::string (*body)();
+};
+
+class ReaderOfOversizedPage : public Reader, public ::testing::WithParamInterface<OversizedPage> {};
+
+TEST_P(ReaderOfOversizedPage, EndsInAMessageAndKeepsThePage)
+{
+    server.route("/big", {200, "text/html; charset=utf-8", GetParam().body(), {}});
+    auto page = rootPage();
+    open(page, "/big", "Big");
+    ASSERT_TRUE(testing::runUntil([&] { return readerOf(page).isReadable(); }, 20s));
+    ASSERT_TRUE(testing::typeKeys(window(), "<Control><Alt>r"));
+    // The message is a toast of the window.
+    const std::string message = ReaderView::describe(linux_host::ReaderFailure::tooLarge);
+    EXPECT_TRUE(testing::runUntil([&] { return testing::findWithText(window(), message) != nullptr; }, 20s));
+    EXPECT_EQ(readerOf(page).state(), ReaderView::State::page);
+    EXPECT_TRUE(pageShown(page));
+    EXPECT_EQ(page->contentWebView->url(), server.url("/big"));
+}
+
+// An article's paragraph, long enough to count as article text.
+const std::string bigParagraph = "<p>" + articleOpenings[0] +
+                                 " to the sound of gulls long before the ferry sounded its horn across the grey water, "
+                                 "and the fishermen mended their nets on the quay while the bakery filled the street.</p>\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ReaderOfOversizedPage,
+    ::testing::Values(
+        OversizedPage{"TwentyMegabytes", [] {
+                          std::string html = "<!DOCTYPE html><title>Big</title><article>";
+                          while (html.size() < 20 * 1024 * 1024)
+                              html += bigParagraph;
+                          return html + "</article>";
+                      }},
+        // Built by the page's script (the parser stops nesting at 512): a hundred chains of a
+        // thousand nested elements each, from the inside out, so that each insertion costs the same.
+        // (One chain 100,000 deep is more than the engine itself loads in reasonable time.)
+        OversizedPage{"HundredThousandNestedElements", [] {
+                          std::string html = "<!DOCTYPE html><title>Big</title><article>";
+                          for (int i = 0; i < 8; ++i)
+                              html += bigParagraph;
+                          return html + "<div id=nest hidden></div></article><script>"
+                                        "const holder = document.getElementById('nest');"
+                                        "for (let chain = 0; chain < 100; ++chain) {"
+                                        "  let nest = document.createElement('div');"
+                                        "  for (let i = 1; i < 1000; ++i) {"
+                                        "    const outer = document.createElement('div'); outer.appendChild(nest); nest = outer; }"
+                                        "  holder.appendChild(nest); }"
+                                        "</script>";
+                      }}),
+    [](const ::testing::TestParamInfo<OversizedPage>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quorvilander

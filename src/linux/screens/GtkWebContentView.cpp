@@ -14,6 +14,7 @@
 #include "linux/ui/WidgetScreenshot.h"
 #include "linux/webkit/WebKitPageWebView.h"
 #include "screens/SettingsViewController.h"
+#include "storage/SettingsManager.h"
 
 namespace quorvilander::linux_host {
 
@@ -79,6 +80,12 @@ const char* fontOptionsButtonDescription(const std::string& imageName)
     if (imageName == WebContentViewController::recognitionOFFImageName)
         return "Face tracking: no face found";
     return "Text size";
+}
+
+ReaderFont chosenReaderFont()
+{
+    SettingsManager& settings = SettingsManager::shared();
+    return readerFontNamed(settings.userDefaults.stringForKey(settings.readerFontKey).value_or(""));
 }
 
 }  // namespace
@@ -149,6 +156,9 @@ GtkWebContentView::GtkWebContentView(std::weak_ptr<WebContentViewController> con
         // the buttons' action helpers missed the group. Putting the group in again tells them.
         gtk_widget_insert_action_group(self->root_.get(), "page", nullptr);
         gtk_widget_insert_action_group(self->root_.get(), "page", G_ACTION_GROUP(self->actions_.get()));
+        // The reader's font may have been chosen in the settings meanwhile.
+        if (self->reader_)
+            self->reader_->setFont(chosenReaderFont());
         if (self->webViewWidget_)
             gtk_widget_grab_focus(self->webViewWidget_);
     }), this);
@@ -191,8 +201,10 @@ void GtkWebContentView::installActions()
     g_simple_action_set_enabled(reader, FALSE);
     signals_.connect(reader, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
         auto* self = static_cast<GtkWebContentView*>(data);
-        if (self->reader_)
+        if (self->reader_) {
+            self->reader_->setFont(chosenReaderFont());
             self->reader_->toggle();
+        }
     }), this);
     g_action_map_add_action(G_ACTION_MAP(actions_.get()), G_ACTION(reader));
     g_object_unref(reader);
