@@ -187,8 +187,11 @@ void ReaderView::extracted(const std::optional<std::string>& answer)
     article_ = std::move(extraction.article);
     const char* uri = webkit_web_view_get_uri(page_);
     articleUri_ = uri ? uri : "about:blank";
-    render();
+    // Shown before it loads: a web view that loads its first document while it is not on screen
+    // does not draw it once it is shown.
+    ensureReaderView();
     setState(State::reader);
+    render();
 }
 
 void ReaderView::extractionTimedOut()
