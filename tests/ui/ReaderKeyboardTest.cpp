@@ -97,29 +97,7 @@ protected:
     // are off), and returns its answer as text.
     std::string readerScript(const std::shared_ptr<WebContentViewController>& page, const std::string& script)
     {
-        return evaluateInWorld(readerOf(page).readerWebView(), script);
-    }
-
-    static std::string evaluateInWorld(WebKitWebView* view, const std::string& script)
-    {
-        struct Answer {
-            bool done = false;
-            std::string text;
-        } answer;
-        webkit_web_view_evaluate_javascript(
-            view, script.c_str(), -1, "reader-test", nullptr, nullptr,
-            +[](GObject* source, GAsyncResult* result, gpointer data) {
-                auto* answer = static_cast<Answer*>(data);
-                if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr)) {
-                    g_autofree char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : jsc_value_to_json(value, 0);
-                    answer->text = text ? text : "";
-                    g_object_unref(value);
-                }
-                answer->done = true;
-            },
-            &answer);
-        testing::runUntil([&] { return answer.done; }, 10s);
-        return answer.text;
+        return testing::evaluate(readerOf(page).readerWebView(), script, "reader-test");
     }
 
     double readerFontSize(const std::shared_ptr<WebContentViewController>& page)

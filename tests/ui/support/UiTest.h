@@ -41,7 +41,8 @@ private:
 };
 
 // Runs a script in the page and returns its result as text (JSON for objects); empty on error.
-std::string evaluate(WebKitWebView* view, const std::string& script);
+// With a world name, the script runs in that script world (its own globals, the page's DOM).
+std::string evaluate(WebKitWebView* view, const std::string& script, const char* world = nullptr);
 
 // Runs the main loop for a while (animations, deferred work).
 void runFor(std::chrono::milliseconds duration);
