@@ -9,6 +9,9 @@
 # Budget: Quorvilander's median no slower than GNOME Web's.
 #
 #   bench/reader.sh [RUNS]        (default 7; without a display it runs itself under Xvfb)
+#
+# With QUORVILANDER_BENCH_FRAMES set to a folder, each run's settled reader picture is kept there
+# (NAME-RUN.png), to check that what was timed is the reader view.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-7}
@@ -89,7 +92,8 @@ measure() {
   fi
   local frames=() times=() start
   start=$(now_ms)
-  xdotool key --window "$window" ctrl+alt+r
+  # Through XTest to the focused window, as a keyboard would (a sent event is one GTK may ignore).
+  xdotool key ctrl+alt+r
   for i in $(seq 0 60); do
     shot "$window" "$scratch/frame$i.png"
     times[$i]=$(( $(now_ms) - start ))
@@ -100,6 +104,10 @@ measure() {
     fi
   done
   local last=${frames[$i]} drawn=""
+  if [ -n "${QUORVILANDER_BENCH_FRAMES:-}" ]; then
+    mkdir -p "$QUORVILANDER_BENCH_FRAMES"
+    cp "$last" "$QUORVILANDER_BENCH_FRAMES/$name-$run.png"
+  fi
   for j in $(seq 0 "$i"); do
     if same "${frames[$j]}" "$last"; then drawn=${times[$j]}; break; fi
   done

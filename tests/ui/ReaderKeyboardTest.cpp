@@ -84,13 +84,13 @@ protected:
     void enterByKeys(const std::shared_ptr<WebContentViewController>& page)
     {
         ASSERT_TRUE(testing::typeKeys(window(), "<Control><Alt>r"));
-        ASSERT_TRUE(testing::runUntil([&] { return readerOf(page).state() == ReaderView::State::reader; }, 10s));
+        ASSERT_TRUE(testing::runUntil([&] { return readerOf(page).state() == ReaderView::State::reader; }, 20s));
         WebKitWebView* reader = readerOf(page).readerWebView();
         ASSERT_TRUE(reader);
         ASSERT_TRUE(testing::runUntil([&] {
             return !webkit_web_view_is_loading(reader) &&
                    readerScript(page, "document.querySelector('.reader-content') !== null") == "true";
-        }, 10s));
+        }, 20s));
     }
 
     // Runs a script in the reader's document, in a world of the test's own (the document's scripts

@@ -3,6 +3,7 @@
 #include <adwaita.h>
 #include <glib/gi18n.h>
 
+#include <algorithm>
 #include <string_view>
 
 namespace quorvilander::linux_host {
@@ -153,6 +154,12 @@ void ReaderView::leave()
     setState(State::page);
 }
 
+void ReaderView::loadOwnDocument(const std::string& html, const std::string& uri)
+{
+    pendingOwnDocuments_.push_back(uri);
+    webkit_web_view_load_alternate_html(reader_.get(), html.c_str(), uri.c_str(), uri.c_str());
+}
+
 void ReaderView::setFont(ReaderFont font)
 {
     if (font == font_)
@@ -250,10 +257,9 @@ void ReaderView::render()
     const auto colours = adw_style_manager_get_dark(adw_style_manager_get_default()) ? ReaderColours::dark : ReaderColours::light;
     const std::string html = readerPageHtml(*article_, styleSheet(), colours, font_, readingTime);
     webkit_web_view_set_zoom_level(reader_.get(), webkit_web_view_get_zoom_level(page_));
-    loadingOwnDocument_ = true;
     // The page's address as the document's: relative references of the article resolve as on the
     // page. The reader's view is no page of the tab; its address is never shown nor recorded.
-    webkit_web_view_load_alternate_html(reader_.get(), html.c_str(), articleUri_.c_str(), articleUri_.c_str());
+    loadOwnDocument(html, articleUri_);
 }
 
 void ReaderView::setState(State state)
@@ -334,7 +340,11 @@ bool ReaderView::decideReaderNavigation(WebKitNavigationPolicyDecision* decision
     const char* target = webkit_uri_request_get_uri(request);
     const std::string uri = target ? target : "";
     // The reader's own document, and a move within it (a link to a heading of the article).
-    if (std::exchange(loadingOwnDocument_, false) && uri == articleUri_) {
+    // Loads follow each other quickly (the empty document, then the next article): the engine may
+    // still ask about an earlier one, so each is let through once, in order.
+    const auto own = std::find(pendingOwnDocuments_.begin(), pendingOwnDocuments_.end(), uri);
+    if (own != pendingOwnDocuments_.end()) {
+        pendingOwnDocuments_.erase(pendingOwnDocuments_.begin(), own + 1);
         webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
         return true;
     }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "linux/services/GObjectPtr.h"
 #include "linux/services/SignalConnections.h"
@@ -75,6 +76,8 @@ private:
     void extracted(const std::optional<std::string>& answer);
     void extractionTimedOut();
     void render();
+    // Loads a document of the reader's own (the article, or an empty one) into its view.
+    void loadOwnDocument(const std::string& html, const std::string& uri);
     void ensureReaderView();
     void setState(State state);
     void cancelPending();
@@ -89,8 +92,8 @@ private:
     std::optional<ReaderArticle> article_;
     // The page address the article came from; the reader's document has it as its address.
     std::string articleUri_;
-    // Set while the reader's own document loads, so that its navigation is let through.
-    bool loadingOwnDocument_ = false;
+    // The addresses of the reader's own documents asked for and not yet let through, oldest first.
+    std::vector<std::string> pendingOwnDocuments_;
     GObjectPtr<GCancellable> readableQuery_;
     GObjectPtr<GCancellable> extraction_;
     guint extractionTimer_ = 0;
