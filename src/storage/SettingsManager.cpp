@@ -26,6 +26,7 @@ SettingsManager::SettingsManager(PreferencesStore& store)
         {lastFontOffsetKey, std::int64_t{0}},
         {sawTutorialKey, false},
         {bigFontNearKey, false},
+        {readerFontKey, std::string("sans")},
     });
 }
 

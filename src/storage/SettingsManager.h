@@ -62,6 +62,8 @@ public:
     const std::string lastFontOffsetKey{"LAST_FONT_OFFSET"};
     const std::string sawTutorialKey{"SAW_TUTORIAL"};
     const std::string bigFontNearKey{"BIG_FONT_NEAR_KEY"};
+    // The reader view's font: "sans", "serif" or "opendyslexic".
+    const std::string readerFontKey{"READER_FONT"};
     // The last record accepted in this run; never loaded from the store. Main thread only.
     std::optional<HistoryObject> lastHistoryObject;
 

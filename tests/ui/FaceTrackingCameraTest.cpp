@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <opencv2/videoio.hpp>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "linux/screens/GtkWebContentView.h"
 #include "linux/ui/GtkWindowHost.h"
 #include "linux/ui/NamedImages.h"
+#include "linux/webkit/ReaderView.h"
 #include "storage/SettingsManager.h"
 #include "support/Fakes.h"
 #include "support/PortraitFrames.h"
@@ -313,6 +315,47 @@ TEST_F(FaceTrackingWithFileCamera, ThePageTextFollowsTheFaceInTheVideoAndNearOrF
         EXPECT_EQ(disagreements, 0);
         // And the page never showed a size the band table does not give.
         EXPECT_THAT(seenOffsets(), ::testing::Each(::testing::AnyOf(-8, -5, 0, 8, 12, 15)));
+    });
+}
+
+TEST_F(FaceTrackingWithFileCamera, TheFacesDistanceSizesTheReaderViewAsItSizesThePage)
+{
+    const auto video = files.path() / "face.avi";
+    writeFaceVideo(video);
+    std::ifstream article(testing::testDataPath("reader/cluttered-article.html"));
+    std::stringstream html;
+    html << article.rdbuf();
+    server.route("/article", {200, "text/html; charset=utf-8", html.str(), {}});
+
+    runApp({"--camera=" + video.string(), server.url("/article")}, [&] {
+        ASSERT_TRUE(page());
+        linux_host::ReaderView* reader = view()->readerView();
+        ASSERT_TRUE(reader);
+        ASSERT_TRUE(testing::runUntil([&] { return reader->isReadable(); }, 30s)) << "the article did not load";
+        g_action_group_activate_action(view()->actions(), "reader", nullptr);
+        ASSERT_TRUE(testing::runUntil([&] { return reader->state() == linux_host::ReaderView::State::reader; }, 20s));
+
+        // The offsets the reader's text shows, read from the computed size of its paragraphs (the
+        // template sets 18 px at 100 %), each new one once.
+        constexpr double readerFontSize = 18;
+        const double percentPerStep = FontSizeManager::shared().defaultOffset();
+        std::vector<int> shown;
+        const std::vector<int> expected = expectedOffsets(false);
+        testing::runUntil([&] {
+            const std::string text = testing::evaluate(
+                reader->readerWebView(), "parseFloat(getComputedStyle(document.querySelector('.reader-content p')).fontSize)",
+                "face-test");
+            if (!text.empty()) {
+                const double steps = (std::stod(text) / readerFontSize - 1) * 100 / percentPerStep;
+                const int offset = static_cast<int>(std::lround(steps));
+                if (std::abs(steps - offset) < 0.05 && (shown.empty() || shown.back() != offset))
+                    shown.push_back(offset);
+            }
+            testing::runFor(150ms);
+            return containsRun(shown, expected);
+        }, 60s);
+        EXPECT_TRUE(containsRun(shown, expected)) << ::testing::PrintToString(shown);
+        EXPECT_EQ(reader->state(), linux_host::ReaderView::State::reader);
     });
 }
 

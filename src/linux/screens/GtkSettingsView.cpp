@@ -2,6 +2,8 @@
 
 #include "linux/ui/LayoutResource.h"
 #include "platform/Translation.h"
+#include "linux/webkit/ReaderArticle.h"
+#include "storage/SettingsManager.h"
 #include "screens/DefaultHeaderTableViewCell.h"
 
 namespace quorvilander::linux_host {
@@ -108,6 +110,7 @@ GtkSettingsView::GtkSettingsView(GtkBuilder* builder)
             }
         }), this);
     }
+    connectReaderFontRow(builder);
     if (privacyRow_) {
         signals_.connect(privacyRow_.get(), "activated", G_CALLBACK(+[](AdwActionRow*, gpointer data) {
             if (auto action = static_cast<GtkSettingsView*>(data)->onPrivacyTapped)
@@ -182,6 +185,24 @@ void GtkSettingsView::setSwitchOn(SettingsSwitchTag tag, bool on, bool)
 void GtkSettingsView::deselectRow(IndexPath, bool)
 {
     // Nothing to undo: the preference rows' lists never keep a selection.
+}
+
+// The row lists the fonts in the order of ReaderFont; a choice is written to the setting at once.
+void GtkSettingsView::connectReaderFontRow(GtkBuilder* builder)
+{
+    readerFontRow_ = retainLayoutObject<AdwComboRow>(builder, "readerFontRow", ADW_TYPE_COMBO_ROW);
+    if (!readerFontRow_)
+        return;
+    SettingsManager& settings = SettingsManager::shared();
+    const ReaderFont font = readerFontNamed(settings.userDefaults.stringForKey(settings.readerFontKey).value_or(""));
+    adw_combo_row_set_selected(readerFontRow_.get(), static_cast<guint>(font));
+    signals_.connect(readerFontRow_.get(), "notify::selected", G_CALLBACK(+[](AdwComboRow* row, GParamSpec*, gpointer) {
+        const guint selected = adw_combo_row_get_selected(row);
+        if (selected > static_cast<guint>(ReaderFont::openDyslexic))
+            return;
+        SettingsManager& settings = SettingsManager::shared();
+        settings.userDefaults.setString(settings.readerFontKey, readerFontName(static_cast<ReaderFont>(selected)));
+    }), nullptr);
 }
 
 }  // namespace quorvilander::linux_host

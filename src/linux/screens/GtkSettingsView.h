@@ -32,6 +32,8 @@ public:
     // The row at the position of the table, or nullptr.
     AdwActionRow* row(IndexPath indexPath) const;
     AdwActionRow* privacyRow() const { return privacyRow_.get(); }
+    // The reader view's font, chosen from a list; written to the setting when chosen.
+    AdwComboRow* readerFontRow() const { return readerFontRow_.get(); }
     // The box that shows the section's header, or nullptr when it has none.
     GtkWidget* sectionHeader(std::size_t section) const;
 
@@ -55,12 +57,14 @@ private:
 
     explicit GtkSettingsView(GtkBuilder* builder);
     void showHeaders();
+    void connectReaderFontRow(GtkBuilder* builder);
 
     GObjectPtr<GtkWidget> root_;
     std::array<GObjectPtr<AdwPreferencesGroup>, sectionCount> sections_;
     std::array<Switch, 4> switches_;
     std::vector<Row> rows_;
     GObjectPtr<AdwActionRow> privacyRow_;
+    GObjectPtr<AdwComboRow> readerFontRow_;
     const SectionHeaderSource* headerSource_ = nullptr;
     std::set<std::string, std::less<>> registeredCells_;
     // Last, so that the handlers go first.

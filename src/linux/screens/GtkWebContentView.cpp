@@ -1,10 +1,13 @@
 #include "linux/screens/GtkWebContentView.h"
 
+#include <glib/gi18n.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "browser/TabCommands.h"
 #include "browser/WebContentViewController.h"
+#include "linux/ui/GtkWindowHost.h"
 #include "linux/ui/LayoutResource.h"
 #include "linux/ui/NamedImages.h"
 #include "linux/ui/TextureImage.h"
@@ -12,6 +15,7 @@
 #include "linux/webkit/WebKitPageWebView.h"
 #include "screens/SettingsViewController.h"
 #include "platform/Translation.h"
+#include "storage/SettingsManager.h"
 
 namespace quorvilander::linux_host {
 
@@ -29,7 +33,6 @@ void runOnPage(GSimpleAction*, GVariant*, gpointer data)
 }
 
 const GActionEntry actionEntries[] = {
-    {"back", runOnPage<[](Page& page) { page.backButtonTapped(); }>, nullptr, nullptr, nullptr, {}},
     {"forward", runOnPage<[](Page& page) { page.forwardButtonTapped(); }>, nullptr, nullptr, nullptr, {}},
     {"reload", runOnPage<[](Page& page) { page.reloadTapped(); }>, nullptr, nullptr, nullptr, {}},
     {"font-options", runOnPage<[](Page& page) { page.fontOptionsTapped(); }>, nullptr, nullptr, nullptr, {}},
@@ -62,6 +65,7 @@ const ShortcutEntry shortcutEntries[] = {
     {"<Control>t", "page.new-tab"},
     {"<Control>w", "page.close-tab"},
     {"<Control><Shift>o", "page.tabs"},
+    {"<Control><Alt>r", "page.reader"},
     {"<Control>plus|<Control>equal|<Control>KP_Add", "page.text-larger"},
     {"<Control>minus|<Control>KP_Subtract", "page.text-smaller"},
     {"<Control>0|<Control>KP_0", "page.text-reset"},
@@ -77,6 +81,12 @@ const char* fontOptionsButtonDescription(const std::string& imageName)
     if (imageName == WebContentViewController::recognitionOFFImageName)
         return _("Face tracking: no face found");
     return _("Text size");
+}
+
+ReaderFont chosenReaderFont()
+{
+    SettingsManager& settings = SettingsManager::shared();
+    return readerFontNamed(settings.userDefaults.stringForKey(settings.readerFontKey).value_or(""));
 }
 
 }  // namespace
@@ -97,6 +107,8 @@ GtkWebContentView::GtkWebContentView(std::weak_ptr<WebContentViewController> con
     fontOptionsButton_ = layoutObject<GtkWidget>(builder, "fontOptionsButton", GTK_TYPE_BUTTON);
     fontOptionsButtonImage_ = namedImageNew("");
     gtk_button_set_child(GTK_BUTTON(fontOptionsButton_), fontOptionsButtonImage_);
+    readerButton_ = layoutObject<GtkWidget>(builder, "readerButton", GTK_TYPE_BUTTON);
+    gtk_button_set_child(GTK_BUTTON(readerButton_), namedImageNew("readerMode"));
 
     panels_[BottomPanel::fontOptions].widget = fontOptionsPanel_.widget();
     panels_[BottomPanel::faceTracking].widget = faceTrackingPanel_.widget();
@@ -145,6 +157,9 @@ GtkWebContentView::GtkWebContentView(std::weak_ptr<WebContentViewController> con
         // the buttons' action helpers missed the group. Putting the group in again tells them.
         gtk_widget_insert_action_group(self->root_.get(), "page", nullptr);
         gtk_widget_insert_action_group(self->root_.get(), "page", G_ACTION_GROUP(self->actions_.get()));
+        // The reader's font may have been chosen in the settings meanwhile.
+        if (self->reader_)
+            self->reader_->setFont(chosenReaderFont());
         if (self->webViewWidget_)
             gtk_widget_grab_focus(self->webViewWidget_);
     }), this);
@@ -176,6 +191,24 @@ void GtkWebContentView::installActions()
     }), this);
     g_action_map_add_action(G_ACTION_MAP(actions_.get()), G_ACTION(focusAddress));
     g_object_unref(focusAddress);
+    // Back leaves reader view before it leaves the page.
+    GSimpleAction* back = g_simple_action_new("back", nullptr);
+    signals_.connect(back, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
+        static_cast<GtkWebContentView*>(data)->backPressed();
+    }), this);
+    g_action_map_add_action(G_ACTION_MAP(actions_.get()), G_ACTION(back));
+    g_object_unref(back);
+    GSimpleAction* reader = g_simple_action_new("reader", nullptr);
+    g_simple_action_set_enabled(reader, FALSE);
+    signals_.connect(reader, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
+        auto* self = static_cast<GtkWebContentView*>(data);
+        if (self->reader_) {
+            self->reader_->setFont(chosenReaderFont());
+            self->reader_->toggle();
+        }
+    }), this);
+    g_action_map_add_action(G_ACTION_MAP(actions_.get()), G_ACTION(reader));
+    g_object_unref(reader);
     gtk_widget_insert_action_group(root_.get(), "page", G_ACTION_GROUP(actions_.get()));
 }
 
@@ -248,6 +281,7 @@ void GtkWebContentView::embedWebView(PageWebView& webView)
     gtk_widget_set_hexpand(webViewWidget_, TRUE);
     gtk_widget_set_vexpand(webViewWidget_, TRUE);
     gtk_box_append(GTK_BOX(webViewContainer_), webViewWidget_);
+    attachReaderView(webKitView->webView());
 }
 
 void GtkWebContentView::removeWebView()
@@ -297,7 +331,63 @@ void GtkWebContentView::setProgress(double progress)
 
 void GtkWebContentView::setBackEnabled(bool enabled)
 {
-    setActionEnabled("back", enabled);
+    pageCanGoBack_ = enabled;
+    setActionEnabled("back", enabled || (reader_ && reader_->state() != ReaderView::State::page));
+}
+
+void GtkWebContentView::backPressed()
+{
+    if (reader_ && reader_->state() != ReaderView::State::page) {
+        reader_->leave();
+        return;
+    }
+    if (auto page = controller_.lock())
+        page->backButtonTapped();
+}
+
+void GtkWebContentView::attachReaderView(WebKitWebView* page)
+{
+    reader_ = std::make_unique<ReaderView>(page);
+    reader_->changed = [this] { showReaderState(); };
+    reader_->failed = [](const std::string& message) {
+        if (auto* host = dynamic_cast<GtkWindowHost*>(Window::current()))
+            host->showToast(message);
+    };
+    reader_->linkActivated = [this](const std::string& uri) {
+        if (auto page = controller_.lock())
+            page->loadAddress(uri);
+    };
+    reader_->readerViewCreated = [this](WebKitWebView* reader) {
+        readerWidget_ = GTK_WIDGET(reader);
+        gtk_box_append(GTK_BOX(webViewContainer_), readerWidget_);
+    };
+    showReaderState();
+}
+
+void GtkWebContentView::showReaderState()
+{
+    const ReaderView::State state = reader_->state();
+    const bool shown = state == ReaderView::State::reader;
+    if (readerWidget_) {
+        const bool hadFocus = gtk_widget_has_focus(shown ? webViewWidget_ : readerWidget_);
+        gtk_widget_set_visible(readerWidget_, shown);
+        gtk_widget_set_visible(webViewWidget_, !shown);
+        if (hadFocus)
+            gtk_widget_grab_focus(shown ? readerWidget_ : webViewWidget_);
+    }
+    const bool available = state != ReaderView::State::page || reader_->isReadable();
+    setActionEnabled("reader", available);
+    setActionEnabled("back", pageCanGoBack_ || state != ReaderView::State::page);
+    const char* tooltip = state != ReaderView::State::page ? _("Leave reader view (Ctrl+Alt+R)")
+                          : available                      ? _("Reader view (Ctrl+Alt+R)")
+                                                           : _("Reader view: this page does not look like an article");
+    gtk_widget_set_tooltip_text(readerButton_, tooltip);
+    if (shown)
+        gtk_widget_add_css_class(readerButton_, "reader-active");
+    else
+        gtk_widget_remove_css_class(readerButton_, "reader-active");
+    gtk_accessible_update_state(GTK_ACCESSIBLE(readerButton_), GTK_ACCESSIBLE_STATE_PRESSED,
+                                shown ? GTK_ACCESSIBLE_TRISTATE_TRUE : GTK_ACCESSIBLE_TRISTATE_FALSE, -1);
 }
 
 void GtkWebContentView::setForwardEnabled(bool enabled)

@@ -11,6 +11,7 @@
 #include "linux/services/GObjectPtr.h"
 #include "linux/services/SignalConnections.h"
 #include "linux/ui/WidgetAnimation.h"
+#include "linux/webkit/ReaderView.h"
 
 namespace quorvilander {
 class WebContentViewController;
@@ -45,6 +46,9 @@ public:
     GtkWidget* webViewContainer() const { return webViewContainer_; }
     GtkWidget* fontOptionsButton() const { return fontOptionsButton_; }
     GtkWidget* fontOptionsButtonImage() const { return fontOptionsButtonImage_; }
+    GtkWidget* readerButton() const { return readerButton_; }
+    // The tab's reader view; nullptr until a web view is embedded.
+    ReaderView* readerView() const { return reader_.get(); }
     GtkWidget* panelWidget(BottomPanel panel) const;
     double panelTopConstant(BottomPanel panel) const;
     FontOptionsPanel& fontOptionsPanel() { return fontOptionsPanel_; }
@@ -88,6 +92,10 @@ private:
     void installActions();
     void installShortcuts();
     void setActionEnabled(const char* name, bool enabled);
+    void attachReaderView(WebKitWebView* page);
+    // Shows the page's view or the reader's as the reader's state says, and sets its button.
+    void showReaderState();
+    void backPressed();
     PanelSlot& slot(BottomPanel panel) { return panels_.at(panel); }
     static gboolean placePanel(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation, gpointer self);
 
@@ -103,6 +111,11 @@ private:
     GtkWidget* lockedScreenView_ = nullptr;
     GtkWidget* fontOptionsButton_ = nullptr;
     GtkWidget* fontOptionsButtonImage_ = nullptr;
+    GtkWidget* readerButton_ = nullptr;
+    GtkWidget* readerWidget_ = nullptr;
+    std::unique_ptr<ReaderView> reader_;
+    // Whether the page's own history has a page behind it.
+    bool pageCanGoBack_ = false;
     GObjectPtr<GSimpleActionGroup> actions_;
     GtkEventController* shortcuts_ = nullptr;
     std::map<BottomPanel, PanelSlot> panels_;

@@ -6,6 +6,7 @@
 #include <gdk/x11/gdkx.h>
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace quorvilander::testing {
@@ -59,9 +60,10 @@ bool typeKeys(GtkWidget* widget, const std::string& accelerator)
 
 namespace {
 
-// Moves the pointer of the X display over the middle of the widget; the display, or nullptr when
-// it is not X11 or the widget is not shown in a realized window with a size.
-Display* movePointerOver(GtkWidget* widget)
+// Moves the pointer of the X display over the point of the widget (its middle when none is given);
+// the display, or nullptr when it is not X11 or the widget is not shown in a realized window with
+// a size.
+Display* movePointerOver(GtkWidget* widget, std::optional<graphene_point_t> point = std::nullopt)
 {
     Display* xdisplay = xDisplayOf(widget);
     GtkNative* native = gtk_widget_get_native(widget);
@@ -70,7 +72,7 @@ Display* movePointerOver(GtkWidget* widget)
         return nullptr;
     const int width = gtk_widget_get_width(widget);
     const int height = gtk_widget_get_height(widget);
-    const graphene_point_t middle = GRAPHENE_POINT_INIT(width / 2.0f, height / 2.0f);
+    const graphene_point_t middle = point.value_or(GRAPHENE_POINT_INIT(width / 2.0f, height / 2.0f));
     graphene_point_t inNative;
     if (width <= 0 || height <= 0 || !gtk_widget_compute_point(widget, GTK_WIDGET(native), &middle, &inNative))
         return nullptr;
@@ -89,15 +91,29 @@ Display* movePointerOver(GtkWidget* widget)
 
 }  // namespace
 
-bool clickWidget(GtkWidget* widget)
+namespace {
+
+// Presses and releases the first button where the pointer is; false without a display.
+bool clickWhereThePointerIs(Display* xdisplay)
 {
-    Display* xdisplay = movePointerOver(widget);
     if (!xdisplay)
         return false;
     XTestFakeButtonEvent(xdisplay, 1, True, CurrentTime);
     XTestFakeButtonEvent(xdisplay, 1, False, CurrentTime);
     XSync(xdisplay, False);
     return true;
+}
+
+}  // namespace
+
+bool clickWidget(GtkWidget* widget)
+{
+    return clickWhereThePointerIs(movePointerOver(widget));
+}
+
+bool clickWidgetAt(GtkWidget* widget, double x, double y)
+{
+    return clickWhereThePointerIs(movePointerOver(widget, GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y))));
 }
 
 bool turnWheelOver(GtkWidget* widget, int notches)

@@ -22,6 +22,9 @@ bool typeKeys(GtkWidget* widget, const std::string& accelerator);
 // the widget is not shown in a realized window or has no size.
 bool clickWidget(GtkWidget* widget);
 
+// Clicks the point (x, y) of the widget, in the widget's own coordinates, the same way.
+bool clickWidgetAt(GtkWidget* widget, double x, double y);
+
 // Moves the pointer over the middle of the widget and turns a mouse wheel there by `notches`
 // (positive: down, as a wheel turned towards the user), on the X display (XTest). False when the
 // display is not X11 or the widget is not on screen.

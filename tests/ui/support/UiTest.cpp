@@ -117,14 +117,14 @@ int webProcessesInTree()
     return count;
 }
 
-std::string evaluate(WebKitWebView* view, const std::string& script)
+std::string evaluate(WebKitWebView* view, const std::string& script, const char* world)
 {
     struct Result {
         bool done = false;
         std::string text;
     } result;
     webkit_web_view_evaluate_javascript(
-        view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+        view, script.c_str(), static_cast<gssize>(script.size()), world, nullptr, nullptr,
         +[](GObject* source, GAsyncResult* asyncResult, gpointer data) {
             auto* result = static_cast<Result*>(data);
             GError* error = nullptr;

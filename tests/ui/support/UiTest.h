@@ -41,7 +41,8 @@ private:
 };
 
 // Runs a script in the page and returns its result as text (JSON for objects); empty on error.
-std::string evaluate(WebKitWebView* view, const std::string& script);
+// With a world name, the script runs in that script world (its own globals, the page's DOM).
+std::string evaluate(WebKitWebView* view, const std::string& script, const char* world = nullptr);
 
 // The processes of this process's tree (its children, theirs, ...) whose name is the WebKit web
 // process's. The network process and the sandbox's helpers do not count. -1 without /proc.

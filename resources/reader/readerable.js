@@ -1,0 +1,2 @@
+// Whether the page shown looks like an article, asked in the reader's script world.
+isProbablyReaderable(document)
