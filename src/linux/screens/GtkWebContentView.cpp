@@ -286,10 +286,22 @@ void GtkWebContentView::embedWebView(PageWebView& webView)
 
 void GtkWebContentView::removeWebView()
 {
+    dropReaderView();
     if (!webViewWidget_)
         return;
     gtk_box_remove(GTK_BOX(webViewContainer_), webViewWidget_);
     webViewWidget_ = nullptr;
+}
+
+void GtkWebContentView::dropReaderView()
+{
+    // The reader's view is related to the page's and shares its web process: it goes with the page,
+    // or an unloaded tab would keep its process alive.
+    reader_.reset();
+    if (readerWidget_) {
+        gtk_box_remove(GTK_BOX(webViewContainer_), readerWidget_);
+        readerWidget_ = nullptr;
+    }
 }
 
 std::string GtkWebContentView::urlText() const
@@ -347,6 +359,7 @@ void GtkWebContentView::backPressed()
 
 void GtkWebContentView::attachReaderView(WebKitWebView* page)
 {
+    dropReaderView();
     reader_ = std::make_unique<ReaderView>(page);
     reader_->changed = [this] { showReaderState(); };
     reader_->failed = [](const std::string& message) {

@@ -92,6 +92,7 @@ private:
     void installActions();
     void installShortcuts();
     void setActionEnabled(const char* name, bool enabled);
+    void dropReaderView();
     void attachReaderView(WebKitWebView* page);
     // Shows the page's view or the reader's as the reader's state says, and sets its button.
     void showReaderState();
