@@ -16,6 +16,7 @@ packages=(
   fonts-dejavu-core fonts-noto-core
   desktop-file-utils appstream ccache libxml2-utils
   libxtst-dev python3 python3-pyatspi
+  debhelper lintian gettext
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)

@@ -257,8 +257,13 @@ TEST_F(SettingsScreen, UsageDataOffDropsEveryLaterEvent)
     screen->switchValueChanged(3, false);
     screen->switchValueChanged(1, false);
     screen->didSelectRowAt(SettingsViewController::reviewRow);
-    EXPECT_THAT(journal.steps(), ElementsAre("set SEND_USAGE_DATA=false", "set KEEP_HISTORY=false",
-                                             "view deselect 1/3 animated", "open appstream:" + std::string(build::appId)));
+    // Switching usage data off also forgets what the client had not yet sent.
+    EXPECT_THAT(journal.steps(), ElementsAre("set SEND_USAGE_DATA=false", "analytics discard unsent",
+                                             "set KEEP_HISTORY=false", "view deselect 1/3 animated",
+                                             "open appstream:" + std::string(build::appId)));
+    journal.clear();
+    screen->switchValueChanged(3, true);
+    EXPECT_THAT(journal.steps(), ElementsAre("set SEND_USAGE_DATA=true"));
 }
 
 struct FaceTrackingCase {

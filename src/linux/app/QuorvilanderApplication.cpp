@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include "BuildConfig.h"
-#include "analytics/LocalEventLog.h"
 #include "analytics/QuorvilanderAnalytics.h"
 #include "linux/camera/FaceTrackingCamera.h"
 #include "linux/screens/ScreenRegistry.h"
 #include "linux/services/GioUrlOpener.h"
 #include "linux/services/MonitorDeviceInfo.h"
 #include "linux/services/SoupRemoteConfigClient.h"
+#include "linux/services/UsageAnalytics.h"
 #include "linux/ui/AppStyle.h"
 #include "linux/ui/GtkWindowHost.h"
 #include "linux/ui/ScreenWidget.h"
@@ -134,7 +134,7 @@ void QuorvilanderApplication::startUp()
     static const MonitorDeviceInfo monitorDevice;
     setDeviceInfo(&monitorDevice);
     if (!QuorvilanderAnalytics::client())
-        QuorvilanderAnalytics::setClient(std::make_shared<LocalEventLog>());
+        QuorvilanderAnalytics::setClient(makeUsageAnalyticsClient());
     if (!sharedRemoteConfigClient())
         setSharedRemoteConfigClient(std::make_shared<SoupRemoteConfigClient>());
 
