@@ -174,8 +174,8 @@ TEST_F(EventQueueTest, DropsTheOldestPastTheByteBoundAndRefusesAnEventLargerThan
     queue.push(event("huge", {{"value", std::string(one * 4, 'x')}}));
     EXPECT_THAT(namesOf(queue.oldest(10)), ElementsAre("e2", "e3", "e4"));
 
-    // One large event pushes out as many small ones as it needs.
-    queue.push(event("e5", {{"value", std::string(one, 'x')}}));
+    // A larger event pushes out as many small ones as it needs: here two.
+    queue.push(event("e5", {{"value", std::string(one / 2, 'x')}}));
     EXPECT_THAT(namesOf(queue.oldest(10)), ElementsAre("e4", "e5"));
 }
 
