@@ -36,7 +36,7 @@ echo "Built $deb"
 
 status=0
 # Warnings and notes are printed for the record; an error fails the check.
-if ! lintian --fail-on error --no-tag-display-limit "$out"/*.changes; then
+if ! lintian --fail-on error --tag-display-limit 0 "$deb"; then
   echo "lintian reports errors" >&2
   status=1
 fi
