@@ -24,6 +24,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pipewire
   gstreamer1.0-tools pipewire wireplumber libpipewire-0.3-dev
   fonts-opendyslexic
+  debhelper lintian
 )
 # npm fetches the face model and the reader view's libraries (third_party/package.json); a
 # Node.js that brings its own npm is enough, else Debian's npm.

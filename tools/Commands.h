@@ -16,6 +16,7 @@ int prefsCommand(const std::vector<std::string>& arguments);
 int historyCommand(const std::vector<std::string>& arguments);
 int facesCommand(const std::vector<std::string>& arguments);
 int remoteCommand(const std::vector<std::string>& arguments);
+int analyticsCommand(const std::vector<std::string>& arguments);
 
 // Prints "quorvilander-tool: <message>" on standard error and returns the status.
 int fail(int status, const std::string& message);

@@ -33,7 +33,8 @@ constexpr const char* usage =
     "  prefs list | get KEY | set KEY bool|int|float|string VALUE\n"
     "  history list | days [--locale LANG] [--timezone ZONE] | clear\n"
     "  faces [--near] IMAGE...\n"
-    "  remote fetch [--url URL] | get KEY string|bool|int [DEFAULT]\n";
+    "  remote fetch [--url URL] | get KEY string|bool|int [DEFAULT]\n"
+    "  analytics flush [--url URL]\n";
 
 }  // namespace
 
@@ -49,7 +50,8 @@ int main(int argc, char** argv)
     quorvilander::setConsole(&console);
     const std::map<std::string, int (*)(const std::vector<std::string>&)> commands{
         {"resolve", resolveCommand}, {"prefs", prefsCommand}, {"history", historyCommand},
-        {"faces", facesCommand}, {"remote", remoteCommand}};
+        {"faces", facesCommand}, {"remote", remoteCommand},
+        {"analytics", analyticsCommand}};
     if (argc < 2) {
         std::fputs(usage, stderr);
         return usageError;

@@ -35,13 +35,6 @@ GateState& gate()
     return state;
 }
 
-// Read at every call, never cached: a change in the settings applies to the very next event.
-bool usageDataAllowed()
-{
-    SettingsManager& settings = SettingsManager::shared();
-    return settings.userDefaults.boolForKey(settings.sendUsageDataKey);
-}
-
 void deliverPropertiesLocked(GateState& state, AnalyticsClient& client)
 {
     for (const auto& [name, value] : std::exchange(state.properties, {}))
@@ -120,6 +113,22 @@ void QuorvilanderAnalytics::privacyNoticeSeen()
     deliverPropertiesLocked(state, *target);
     for (const HeldEvent& event : held)
         target->logEvent(event.name, event.parameters);
+}
+
+// Read at every call, never cached: a change in the settings applies to the very next event.
+bool QuorvilanderAnalytics::usageDataAllowed()
+{
+    SettingsManager& settings = SettingsManager::shared();
+    return settings.userDefaults.boolForKey(settings.sendUsageDataKey);
+}
+
+void QuorvilanderAnalytics::usageDataWithdrawn()
+{
+    GateState& state = gate();
+    std::lock_guard lock(state.mutex);
+    state.held.clear();
+    if (auto target = client())
+        target->discardUnsent();
 }
 
 bool QuorvilanderAnalytics::isHolding()

@@ -38,6 +38,12 @@ public:
     // usage data is allowed now and dropped when it is not; later events pass the gate as usual.
     static void privacyNoticeSeen();
     static bool isHolding();
+
+    // "SEND_USAGE_DATA" as it reads now.
+    static bool usageDataAllowed();
+    // The user switched usage data off: what is held is dropped and the client forgets whatever it
+    // had not yet sent.
+    static void usageDataWithdrawn();
     static constexpr std::size_t maximumHeldEvents = 64;
 
     // The process's client; nullptr drops everything. Set once at start-up (tests: per fixture).

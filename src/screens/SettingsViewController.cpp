@@ -104,6 +104,8 @@ void SettingsViewController::switchValueChanged(int tag, bool isOn)
     case SettingsSwitchTag::analytics:
         // Consent itself is never reported.
         store.setBool(settingsManager.sendUsageDataKey, isOn);
+        if (!isOn)
+            QuorvilanderAnalytics::usageDataWithdrawn();
         return;
     }
 }

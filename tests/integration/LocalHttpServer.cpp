@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace quorvilander::testing {
 
 LocalHttpServer::LocalHttpServer()
@@ -91,6 +94,21 @@ bool runMainContextUntil(const std::function<bool()>& done, std::chrono::millise
     if (!expired)
         g_source_remove(timer);
     return done();
+}
+
+ProgramResult runProgramWhileServing(const std::string& path, const std::vector<std::string>& arguments,
+                                     const std::map<std::string, std::optional<std::string>>& environment)
+{
+    std::atomic<bool> done = false;
+    ProgramResult result;
+    std::thread runner([&] {
+        result = runProgram(path, arguments, environment);
+        done = true;
+        g_main_context_wakeup(nullptr);
+    });
+    EXPECT_TRUE(runMainContextUntil([&] { return done.load(); }, std::chrono::minutes(2)));
+    runner.join();
+    return result;
 }
 
 guint closedLocalPort()

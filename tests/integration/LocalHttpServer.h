@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/ProgramRun.h"
+
 namespace quorvilander::testing {
 
 // An HTTP server on 127.0.0.1 and an ephemeral port, served by the default main context. Every
@@ -49,6 +51,11 @@ private:
 
 // Iterates the default main context until `done` answers true; false when `limit` passed first.
 bool runMainContextUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+// Runs a program to its end on a thread of its own while the default main context keeps serving
+// the servers of this process (a program that talks to them would otherwise wait forever).
+ProgramResult runProgramWhileServing(const std::string& path, const std::vector<std::string>& arguments,
+                                     const std::map<std::string, std::optional<std::string>>& environment = {});
 
 // A port on 127.0.0.1 on which nothing listens (it did a moment ago).
 guint closedLocalPort();

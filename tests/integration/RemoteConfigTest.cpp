@@ -420,16 +420,7 @@ protected:
                                    const std::map<std::string, std::optional<std::string>>& environment = {})
     {
         arguments.insert(arguments.begin(), "remote");
-        std::atomic<bool> done = false;
-        testing::ProgramResult result;
-        std::thread runner([&] {
-            result = testing::runProgram(QUORVILANDER_TOOL_PATH, arguments, environment);
-            done = true;
-            g_main_context_wakeup(nullptr);
-        });
-        EXPECT_TRUE(testing::runMainContextUntil([&] { return done.load(); }));
-        runner.join();
-        return result;
+        return testing::runProgramWhileServing(QUORVILANDER_TOOL_PATH, arguments, environment);
     }
 
     testing::IsolatedXdg xdg;

@@ -56,6 +56,11 @@ std::thread::id JournalingPreferencesStore::writerOf(const std::string& key) con
     return found == writers_.rend() ? std::thread::id() : found->second;
 }
 
+void JournalingAnalyticsClient::discardUnsent()
+{
+    journal_.add("analytics discard unsent");
+}
+
 void JournalingAnalyticsClient::logEvent(const std::string& name, const std::optional<AnalyticsParameters>&)
 {
     journal_.add("event " + name);

@@ -51,6 +51,7 @@ public:
     void configure() override {}
     void logEvent(const std::string& name, const std::optional<AnalyticsParameters>& parameters) override;
     void setUserProperty(const std::string&, const std::string&) override {}
+    void discardUnsent() override;
 
 private:
     StepJournal& journal_;

@@ -222,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"KeepHistoryOn", 1, true, {"set KEEP_HISTORY=true", "event keep_history_on"}},
         SwitchCase{"KeepHistoryOff", 1, false, {"set KEEP_HISTORY=false", "event keep_history_off"}},
         SwitchCase{"UsageDataOn", 3, true, {"set SEND_USAGE_DATA=true"}},
-        SwitchCase{"UsageDataOff", 3, false, {"set SEND_USAGE_DATA=false"}},
+        // Switching usage data off also forgets what the client had not yet sent.
+        SwitchCase{"UsageDataOff", 3, false, {"set SEND_USAGE_DATA=false", "analytics discard unsent"}},
         SwitchCase{"UnknownTag", 4, true, {}},
         SwitchCase{"NegativeTag", -1, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -257,8 +258,9 @@ TEST_F(SettingsScreen, UsageDataOffDropsEveryLaterEvent)
     screen->switchValueChanged(3, false);
     screen->switchValueChanged(1, false);
     screen->didSelectRowAt(SettingsViewController::reviewRow);
-    EXPECT_THAT(journal.steps(), ElementsAre("set SEND_USAGE_DATA=false", "set KEEP_HISTORY=false",
-                                             "view deselect 1/3 animated", "open appstream:" + std::string(build::appId)));
+    EXPECT_THAT(journal.steps(), ElementsAre("set SEND_USAGE_DATA=false", "analytics discard unsent",
+                                             "set KEEP_HISTORY=false", "view deselect 1/3 animated",
+                                             "open appstream:" + std::string(build::appId)));
 }
 
 struct FaceTrackingCase {

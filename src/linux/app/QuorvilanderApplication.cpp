@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "BuildConfig.h"
-#include "analytics/LocalEventLog.h"
 #include "analytics/QuorvilanderAnalytics.h"
 #include "linux/camera/FaceTrackingCamera.h"
 #include "linux/screens/ScreenRegistry.h"
@@ -17,6 +16,7 @@
 #include "linux/services/MonitorDeviceInfo.h"
 #include "linux/services/SoupRemoteConfigClient.h"
 #include "linux/services/Translations.h"
+#include "linux/services/UsageAnalytics.h"
 #include "linux/ui/AppStyle.h"
 #include "linux/ui/GtkWindowHost.h"
 #include "linux/ui/ScreenWidget.h"
@@ -137,7 +137,7 @@ void QuorvilanderApplication::startUp()
     static const MonitorDeviceInfo monitorDevice;
     setDeviceInfo(&monitorDevice);
     if (!QuorvilanderAnalytics::client())
-        QuorvilanderAnalytics::setClient(std::make_shared<LocalEventLog>());
+        QuorvilanderAnalytics::setClient(makeUsageAnalyticsClient());
     if (!sharedRemoteConfigClient())
         setSharedRemoteConfigClient(std::make_shared<SoupRemoteConfigClient>());
 

@@ -1,8 +1,8 @@
 #include "linux/services/SoupRemoteConfigClient.h"
 
-#include <charconv>
-#include <cstdint>
 #include <utility>
+
+#include "linux/services/HttpRetryAfter.h"
 
 namespace quorvilander::linux_host {
 namespace {
@@ -17,27 +17,12 @@ bool isLocalHost(const char* host)
 {
     return g_ascii_strcasecmp(host, "127.0.0.1") == 0 || g_ascii_strcasecmp(host, "localhost") == 0;
 }
-// Retry-After is either a number of seconds or an HTTP date; anything else sets no wait. The wait
-// is worked out in whole seconds (a number too large for 64 bits counts as the longest wait) and
-// then cut to the longest one, so that no date or number can overflow the time arithmetic.
+// The wait is held to the longest one, so that no date or number can overflow the time arithmetic.
 std::optional<TimePoint> retryAfterDeadline(const char* header, TimePoint now)
 {
-    if (!header)
-        return std::nullopt;
-    const std::string_view text(header);
-    if (!text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos) {
-        std::int64_t seconds = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-        if (error == std::errc::result_out_of_range)
-            seconds = INT64_MAX;
-        return remoteConfigRetryDeadline(now, seconds);
-    }
-    g_autoptr(GDateTime) date = soup_date_time_new_from_http_string(header);
-    if (!date)
-        return std::nullopt;
-    // Both counts are seconds since 1970 within years 1 ... 9999, far from the 64-bit limits.
-    const std::int64_t nowSeconds = std::chrono::floor<std::chrono::seconds>(now.time_since_epoch()).count();
-    return remoteConfigRetryDeadline(now, g_date_time_to_unix(date) - nowSeconds);
+    if (auto seconds = retryAfterSeconds(header, now))
+        return remoteConfigRetryDeadline(now, *seconds);
+    return std::nullopt;
 }
 
 std::optional<RemoteConfigError> asError(std::optional<std::string> description)
