@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t shown = 0;
     for (std::size_t section = 0; section <= model.sectionCount(); ++section)
         for (std::size_t row = 0; row <= model.rowCount(section); ++row)
-            shown += model.record(section, row) != nullptr;
+            shown += model.record(section, row).has_value();
     std::size_t dated = 0;
     for (const HistoryObject& object : objects)
         dated += object.date.has_value();
