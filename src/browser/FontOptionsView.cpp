@@ -1,5 +1,6 @@
 #include "browser/FontOptionsView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -18,8 +19,9 @@ FontOptionsView::FontOptionsView(FontOptionsSlider& valuesSlider, Haptics& impac
 
 void FontOptionsView::sliderValueChanged(double value)
 {
-    // std::round takes halves away from zero: 2.5 is 3 and -2.5 is -3.
-    const int step = static_cast<int>(std::round(value));
+    // std::round takes halves away from zero: 2.5 is 3 and -2.5 is -3. A step below the page's
+    // lowest one would draw like it.
+    const int step = static_cast<int>(std::round(std::max(value, FontSizeManager::shared().lowestFontOffset())));
     // Decided and recorded before the slider is moved: a toolkit slider reports the snapped value
     // again from inside setValue, and that nested report must not count as a second change.
     const bool isNewStep = step != lastValue_;
@@ -34,7 +36,9 @@ void FontOptionsView::sliderValueChanged(double value)
 
 void FontOptionsView::showCurrentFontOffset(SliderAnimation animation)
 {
-    valuesSlider_.setValue(FontSizeManager::shared().currentFontOffset(), animation);
+    const FontSizeManager& sizes = FontSizeManager::shared();
+    valuesSlider_.setLowerEnd(sizes.lowestFontOffset());
+    valuesSlider_.setValue(sizes.appliedFontOffset(), animation);
 }
 
 std::string FontOptionsView::valueText(int step, double percentPerStep)

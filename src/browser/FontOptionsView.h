@@ -15,6 +15,9 @@ class FontOptionsSlider {
 public:
     virtual ~FontOptionsSlider() = default;
     virtual void setValue(double value, SliderAnimation animation) = 0;
+    // Where the slider starts: the lowest step the page shown offers (the upper end stays
+    // FontOptionsView::maximumValue).
+    virtual void setLowerEnd(double value) = 0;
 };
 
 // The page, told of each new whole-step offset the user settles on.
@@ -25,7 +28,8 @@ public:
 };
 
 // The text-size panel's behaviour: the slider snaps to whole steps, and each new step gives one
-// haptic tick and one call to the delegate. Main thread only.
+// haptic tick and one call to the delegate. It offers no step below the lowest one that changes
+// the page's text (FontSizeManager::lowestFontOffset). Main thread only.
 class FontOptionsView {
 public:
     // The slider's range, in whole steps (the face distance recognizer uses the same offsets).
@@ -46,8 +50,9 @@ public:
     // The slider's value-changed action.
     void sliderValueChanged(double value);
 
-    // Moves the slider to the shared FontSizeManager's current offset (the page does this each
-    // time it shows the panel).
+    // Moves the slider to the shared FontSizeManager's offset as the page draws it, and its lower
+    // end to the page's lowest step (the page does this each time it shows the panel and when
+    // the lowest step changes).
     void showCurrentFontOffset(SliderAnimation animation);
 
     // What a screen reader says for the slider at a whole step, in the user's language: the text

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/SharedReplacement.h"
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,11 +36,27 @@ public:
 
     double defaultOffset() const { return defaultOffset_; }
     double currentFontSize() const { return currentFontSize_; }
+    // The step the user chose (kept and stored as chosen, even below the page's lowest step).
     double currentFontOffset() const { return currentFontOffset_; }
+
+    // The lowest step that changes the text of the page shown: WebKit draws zoomed text no
+    // smaller than a floor, so on a page whose main text is small the lowest steps would all draw
+    // alike (see lowestVisibleStep). FontOptionsView::minimumValue until the page has been measured.
+    double lowestFontOffset() const { return lowestFontOffset_; }
+    // The step the page is drawn at: the chosen one, raised to the page's lowest step.
+    double appliedFontOffset() const;
+
+    // Called when the lowest step of the page shown changes (the slider's range follows it).
+    std::function<void()> onLowestFontOffsetChanged;
 
     // Every assignment, the same value included, prints the offset, recomputes the size and
     // applies it.
     void setCurrentFontOffset(double offset);
+
+    // Asks the page shown for the size of its main text (the size most of its characters are set
+    // in, at 100 %) and sets the lowest step from it. Run after each load; a view that cannot
+    // answer leaves every step offered.
+    void measurePageText();
 
     // Hands the manager the web view of the page now on screen, and applies the current size to it
     // at once, so the size follows the visible tab. The manager never keeps the view alive: once
@@ -54,11 +71,16 @@ public:
 
 private:
     void updateFontSize();
+    void computeFontSize();
+    void setLowestFontOffset(double offset);
 
     std::weak_ptr<WebView> webView_;
     double defaultOffset_;
     double currentFontSize_ = defaultFontSize;
     double currentFontOffset_ = 0;
+    double lowestFontOffset_;
+    // Answers from a web view check it, so that none arrives after the manager is gone.
+    std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
 };
 
 }  // namespace quorvilander

@@ -232,6 +232,8 @@ void WebContentViewController::setCurrentTitle(std::string title)
 void WebContentViewController::didFinishNavigation()
 {
     FontSizeManager::shared().applyFontSize();
+    // The new page's text decides the lowest step the slider offers.
+    FontSizeManager::shared().measurePageText();
     view_->setProgressHidden(true);
 }
 
@@ -390,7 +392,12 @@ void WebContentViewController::viewWillAppear()
     NavigationManager::shared().tabShown(*this);
     if (const auto& restrictRotation = PageScreens::shared().restrictRotation)
         restrictRotation(false);
-    // The text size follows the page on screen: the slider and the face tracker change this tab.
+    // The text size follows the page on screen: the slider and the face tracker change this tab,
+    // and the slider offers the steps that change its text.
+    FontSizeManager::shared().onLowestFontOffsetChanged = [weak = std::weak_ptr<WebContentViewController>(sharedSelf())] {
+        if (auto self = weak.lock())
+            self->view_->fontOptionsView().showCurrentFontOffset(SliderAnimation::none);
+    };
     FontSizeManager::shared().setWebView(contentWebView);
     updateModalScreenButtons();
     startFaceTracking();

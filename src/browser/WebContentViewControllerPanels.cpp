@@ -158,14 +158,16 @@ void WebContentViewController::gotValue(int value)
 
 void WebContentViewController::stepTextSize(TextSizeStep step)
 {
-    const double current = std::round(FontSizeManager::shared().currentFontOffset());
+    // From the step the page is drawn at; never below the page's lowest step.
+    const FontSizeManager& sizes = FontSizeManager::shared();
+    const double current = std::round(sizes.appliedFontOffset());
     double target = 0;
     switch (step) {
     case TextSizeStep::larger: target = current + FontOptionsView::stepSize; break;
     case TextSizeStep::smaller: target = current - FontOptionsView::stepSize; break;
     case TextSizeStep::reset: target = 0; break;
     }
-    target = std::clamp(target, FontOptionsView::minimumValue, FontOptionsView::maximumValue);
+    target = std::clamp(target, sizes.lowestFontOffset(), FontOptionsView::maximumValue);
     // The slider's own path: it snaps, ticks and reports a new step to this page. The slider only
     // knows the step it last reported; when that already is the target while the text has another
     // size (the face tracker or the stored offset set it since), the page sets the size itself.

@@ -132,11 +132,31 @@ private:
     int configured_ = 0;
 };
 
-// A web view that records the scripts it is asked to run.
+// A web view that records the scripts it is asked to run. Scripts whose result is wanted are
+// kept with their callbacks, for the test to answer.
 class RecordingWebView final : public WebView {
 public:
     void evaluateJavaScript(const std::string& script) override { scripts.push_back(script); }
+    void evaluateJavaScriptWithResult(const std::string& script, ScriptResult result) override
+    {
+        questions.push_back({script, std::move(result)});
+    }
+    // Answers the oldest question not answered yet; false when there is none.
+    bool answer(std::optional<std::string> value)
+    {
+        if (questions.empty())
+            return false;
+        auto question = std::move(questions.front());
+        questions.erase(questions.begin());
+        question.result(std::move(value));
+        return true;
+    }
+    struct Question {
+        std::string script;
+        ScriptResult result;
+    };
     std::vector<std::string> scripts;
+    std::vector<Question> questions;
 };
 
 // Haptics that count the ticks.

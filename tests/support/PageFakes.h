@@ -93,6 +93,8 @@ private:
 class RecordingSlider final : public FontOptionsSlider {
 public:
     void setValue(double value, SliderAnimation animation) override { positions.push_back({value, animation}); }
+    void setLowerEnd(double value) override { lowerEnd = value; }
+    double lowerEnd = 0;
     struct Position {
         double value;
         SliderAnimation animation;

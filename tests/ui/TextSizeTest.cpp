@@ -7,6 +7,7 @@
 
 #include "browser/FontOptionsView.h"
 #include "browser/FontSizeManager.h"
+#include "browser/LowestVisibleStep.h"
 #include "linux/webkit/TextSizeAdjustment.h"
 #include "linux/webkit/WebKitView.h"
 #include "storage/InMemoryPreferencesStore.h"
@@ -202,24 +203,35 @@ TEST_F(TextSize, AssignmentsToOtherElementsLeaveTheSizeAlone)
 // is already 0): page text of 11 or 12 px stops shrinking at 9 px, so the lowest steps draw alike.
 // Every step whose size lies above that floor must draw larger than the step below it, at the size
 // the step stands for.
-constexpr double engineMinimumZoomedTextSize = 9;
-
 struct StepCase {
     DeviceIdiom idiom;
     int pixels;
+    // The lowest step the slider offers on that text.
+    int lowest;
 };
+
+// A page whose main text (most of its characters) is `pixels` px, under a larger heading and
+// beside a hidden block of larger text that must not count.
+std::string smallTextPage(int pixels)
+{
+    const std::string words = "The quick brown fox jumps over the lazy dog";
+    return "<h1 style=\"font: 30px 'DejaVu Sans'\">Heading</h1>"
+           "<div style=\"display: none; font-size: 40px\">" + words + " " + words + " " + words + " " + words + "</div>"
+           "<p id=\"probe\" style=\"font: " + std::to_string(pixels) + "px 'DejaVu Sans'; white-space: nowrap; "
+           "display: inline-block\">" + words + "</p>";
+}
 
 class EveryStep : public TextSize, public ::testing::WithParamInterface<StepCase> {};
 
 TEST_P(EveryStep, DrawsItsSizeOrTheEnginesFloor)
 {
     const std::string pixels = std::to_string(GetParam().pixels);
-    server.page("/small", "Small", "<p id=\"probe\" style=\"font: " + pixels +
-                                       "px 'DejaVu Sans'; white-space: nowrap; display: inline-block\">"
-                                       "The quick brown fox jumps over the lazy dog</p>");
+    server.page("/small", "Small", smallTextPage(GetParam().pixels));
     load(server.url("/small"));
     FontSizeManager idiomManager{settings, GetParam().idiom};
     idiomManager.setWebView(view);
+    // The steps below the page's lowest draw at it; the manager has measured the page first.
+    ASSERT_TRUE(testing::runUntil([&] { return idiomManager.lowestFontOffset() != FontOptionsView::minimumValue; }));
     double previousExpected = 0;
     double previousWidth = 0;
     for (int step = static_cast<int>(FontOptionsView::minimumValue); step <= static_cast<int>(FontOptionsView::maximumValue); ++step) {
@@ -237,9 +249,45 @@ TEST_P(EveryStep, DrawsItsSizeOrTheEnginesFloor)
     }
 }
 
+// The slider offers no step that draws like another: the page's main text is measured at its own
+// size whatever the zoom, each offered step draws the text larger than the one below it, and the
+// steps left out draw exactly like the lowest one offered (nothing the user could see is lost).
+TEST_P(EveryStep, TheOfferedStepsAllDrawDifferentSizes)
+{
+    server.page("/small", "Small", smallTextPage(GetParam().pixels));
+    load(server.url("/small"));
+    FontSizeManager idiomManager{settings, GetParam().idiom};
+    // A zoom already set must not change what is measured.
+    idiomManager.setCurrentFontOffset(FontOptionsView::minimumValue);
+    idiomManager.setWebView(view);
+    ASSERT_TRUE(testing::runUntil([&] { return idiomManager.lowestFontOffset() != FontOptionsView::minimumValue; }));
+    EXPECT_EQ(idiomManager.lowestFontOffset(), GetParam().lowest);
+    EXPECT_EQ(idiomManager.currentFontOffset(), FontOptionsView::minimumValue) << "the chosen step is kept";
+    ASSERT_TRUE(waitForZoom(idiomManager.currentFontSize() / 100));
+    const double lowestWidth = widthOf("probe");
+
+    // What the steps left out would draw: a manager that has not measured the page.
+    FontSizeManager unmeasured{settings, GetParam().idiom};
+    for (int step = static_cast<int>(FontOptionsView::minimumValue); step < GetParam().lowest; ++step) {
+        unmeasured.setCurrentFontOffset(step);
+        view->evaluateJavaScript(unmeasured.fontSizeScript());
+        ASSERT_TRUE(waitForZoom(unmeasured.currentFontSize() / 100)) << "step " << step;
+        EXPECT_NEAR(widthOf("probe"), lowestWidth, 0.01) << "step " << step << " draws differently from the lowest";
+    }
+
+    double previousWidth = lowestWidth;
+    for (int step = GetParam().lowest + 1; step <= 0; ++step) {
+        idiomManager.setCurrentFontOffset(step);
+        ASSERT_TRUE(waitForZoom(idiomManager.currentFontSize() / 100)) << "step " << step;
+        const double width = widthOf("probe");
+        EXPECT_GT(width, previousWidth + 0.5) << "step " << step << " is drawn like the step below it";
+        previousWidth = width;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(SmallText, EveryStep,
-                         ::testing::Values(StepCase{DeviceIdiom::phone, 11}, StepCase{DeviceIdiom::phone, 12},
-                                           StepCase{DeviceIdiom::tablet, 11}, StepCase{DeviceIdiom::tablet, 12}),
+                         ::testing::Values(StepCase{DeviceIdiom::phone, 11, -4}, StepCase{DeviceIdiom::phone, 12, -5},
+                                           StepCase{DeviceIdiom::tablet, 11, -3}, StepCase{DeviceIdiom::tablet, 12, -4}),
                          [](const auto& info) {
                              return std::string(info.param.idiom == DeviceIdiom::phone ? "Phone" : "Tablet") +
                                     std::to_string(info.param.pixels) + "px";

@@ -37,8 +37,10 @@ public:
         if (changed && onChange)
             onChange(value);
     }
+    void setLowerEnd(double value) override { lowerEnd = value; }
     std::vector<SliderMove> moves;
     double current = 0;
+    double lowerEnd = 0;
     std::function<void(double)> onChange;
 };
 
@@ -92,6 +94,27 @@ TEST_F(FontOptionsViewTest, ShowsTheManagersCurrentOffsetWhenAskedAgain)
     view.showCurrentFontOffset(SliderAnimation::animated);
     EXPECT_EQ(slider.moves.back(), (SliderMove{-4, SliderAnimation::animated}));
     EXPECT_EQ(haptics.ticks, 0) << "placing the slider is not a choice of the user";
+}
+
+// On a page whose lowest step is -4, the slider starts there, shows a lower chosen step as -4, and
+// a move below -4 is taken as -4.
+TEST_F(FontOptionsViewTest, OffersNoStepBelowThePagesLowest)
+{
+    givenStoredOffset(-7);
+    FontOptionsView& view = openPanel();
+    EXPECT_EQ(slider.lowerEnd, FontOptionsView::minimumValue);
+    auto page = std::make_shared<testing::RecordingWebView>();
+    manager->setWebView(page);
+    ASSERT_TRUE(page->answer("11"));
+    view.showCurrentFontOffset(SliderAnimation::none);
+    EXPECT_EQ(slider.lowerEnd, -4);
+    EXPECT_EQ(slider.moves.back(), (SliderMove{-4, SliderAnimation::none}));
+
+    view.sliderValueChanged(-6);
+    EXPECT_EQ(slider.moves.back(), (SliderMove{-4, SliderAnimation::animated}));
+    EXPECT_EQ(delegate->values, std::vector<double>{-4});
+    view.sliderValueChanged(-3);
+    EXPECT_EQ(delegate->values, (std::vector<double>{-4, -3}));
 }
 
 TEST_F(FontOptionsViewTest, WithoutADelegateTheTickStillComes)

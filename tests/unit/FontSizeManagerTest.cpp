@@ -127,6 +127,66 @@ TEST_F(FontSizeManagerTest, TheSizeFollowsTheWebViewHandedOverLast)
     EXPECT_EQ(other->scripts, (std::vector<std::string>{scriptPrefix + "115.0%'", scriptPrefix + "105.0%'"}));
 }
 
+// A page whose main text is small raises the steps below its lowest one to it; the step the user
+// chose is kept (and is drawn again on a page with larger text).
+TEST_F(FontSizeManagerTest, ThePagesMainTextSetsItsLowestStep)
+{
+    store.setFloat(settings.lastFontOffsetKey, -8);
+    FontSizeManager manager(settings, DeviceIdiom::phone);
+    int changes = 0;
+    manager.onLowestFontOffsetChanged = [&] { ++changes; };
+    manager.setWebView(webView);
+    ASSERT_EQ(webView->questions.size(), 1u) << "the page is measured when it is handed over";
+    EXPECT_EQ(webView->scripts.back(), scriptPrefix + "60.0%'");
+
+    ASSERT_TRUE(webView->answer("11"));
+    EXPECT_EQ(manager.lowestFontOffset(), -4);
+    EXPECT_EQ(manager.appliedFontOffset(), -4);
+    EXPECT_EQ(manager.currentFontOffset(), -8) << "the chosen step is kept";
+    EXPECT_EQ(manager.currentFontSize(), 80.0);
+    EXPECT_EQ(webView->scripts.back(), scriptPrefix + "80.0%'");
+    EXPECT_EQ(changes, 2);  // the handover (not measured yet) and the answer
+
+    // Steps at or above the lowest are drawn as chosen; below it, at it.
+    manager.setCurrentFontOffset(-2);
+    EXPECT_EQ(manager.currentFontSize(), 90.0);
+    manager.setCurrentFontOffset(-6);
+    EXPECT_EQ(manager.currentFontSize(), 80.0);
+
+    // The same answer again changes nothing and runs nothing.
+    const auto scriptsBefore = webView->scripts.size();
+    manager.measurePageText();
+    ASSERT_TRUE(webView->answer("11"));
+    EXPECT_EQ(webView->scripts.size(), scriptsBefore);
+    EXPECT_EQ(changes, 2);
+
+    // A page with larger text (or none the view could read) offers every step again.
+    for (const std::optional<std::string>& answer : {std::optional<std::string>("16"), std::optional<std::string>(""),
+                                                     std::optional<std::string>("abc"), std::optional<std::string>()}) {
+        manager.measurePageText();
+        ASSERT_TRUE(webView->answer("11"));
+        manager.measurePageText();
+        ASSERT_TRUE(webView->answer(answer));
+        EXPECT_EQ(manager.lowestFontOffset(), -8) << answer.value_or("nothing");
+        EXPECT_EQ(manager.currentFontSize(), 70.0) << answer.value_or("nothing");
+    }
+}
+
+TEST_F(FontSizeManagerTest, AnAnswerCountsOnlyForThePageStillShownAndTheManagerStillThere)
+{
+    auto manager = std::make_unique<FontSizeManager>(settings, DeviceIdiom::phone);
+    auto other = std::make_shared<RecordingWebView>();
+    manager->setWebView(webView);
+    manager->setWebView(other);
+    ASSERT_TRUE(webView->answer("11"));
+    EXPECT_EQ(manager->lowestFontOffset(), -8) << "the answer of a page no longer shown";
+
+    manager->measurePageText();
+    manager.reset();
+    EXPECT_TRUE(other->answer("11"));
+    EXPECT_TRUE(other->answer("11"));  // answers after the manager is gone touch nothing
+}
+
 TEST_F(FontSizeManagerTest, ScopedSharedReplacesTheSharedInstanceForItsLife)
 {
     FontSizeManager manager(settings, DeviceIdiom::phone);

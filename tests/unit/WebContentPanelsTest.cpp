@@ -260,6 +260,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeyboardTextSize,
                                            StepCase{"ResetAtZeroDoesNothing", 0, Step::reset, 0, 0, false}),
                          [](const auto& info) { return info.param.name; });
 
+// On a page whose main text is 11 px a phone's steps below -4 draw like -4: the keys stop there,
+// and a step chosen below it counts from it.
+TEST_F(PanelToggle, SmallerStopsAtThePagesLowestStep)
+{
+    auto page = makeShownPage();
+    auto measured = std::make_shared<testing::RecordingWebView>();
+    fontSize.setWebView(measured);
+    ASSERT_TRUE(measured->answer("11"));
+    ASSERT_EQ(fontSize.lowestFontOffset(), -4);
+    EXPECT_EQ(page.view->slider.lowerEnd, -4) << "the slider follows the page's lowest step at once";
+
+    for (double start : {-4.0, -7.0}) {
+        fontSize.setCurrentFontOffset(start);
+        page.controller->stepTextSize(WebContentViewController::TextSizeStep::smaller);
+        EXPECT_EQ(fontSize.appliedFontOffset(), -4) << start;
+        page.controller->stepTextSize(WebContentViewController::TextSizeStep::larger);
+        EXPECT_EQ(fontSize.currentFontOffset(), -3) << start;
+    }
+}
+
 TEST_F(PanelToggle, EscapeLeavesTheFieldFirstThenClosesAnOpenPanel)
 {
     auto page = makeShownPage();

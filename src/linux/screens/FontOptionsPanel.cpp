@@ -31,6 +31,16 @@ void FontOptionsPanel::setValue(double value, SliderAnimation)
                                    GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, words.c_str(), -1);
 }
 
+void FontOptionsPanel::setLowerEnd(double value)
+{
+    // A value below the new end is pulled up to it: that is not the user's move.
+    if (valueChangedHandler_)
+        g_signal_handler_block(slider_, valueChangedHandler_);
+    gtk_adjustment_set_lower(gtk_range_get_adjustment(slider_), value);
+    if (valueChangedHandler_)
+        g_signal_handler_unblock(slider_, valueChangedHandler_);
+}
+
 void FontOptionsPanel::onValueChanged(GtkRange* range, gpointer data)
 {
     static_cast<FontOptionsPanel*>(data)->fontOptionsView_->sliderValueChanged(gtk_range_get_value(range));

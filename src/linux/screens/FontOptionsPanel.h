@@ -26,6 +26,7 @@ public:
 private:
     // Shows a value chosen by the app; the slider reports only what the user does.
     void setValue(double value, SliderAnimation animation) override;
+    void setLowerEnd(double value) override;
     static void onValueChanged(GtkRange* range, gpointer self);
 
     GObjectPtr<GtkWidget> root_;

@@ -1,5 +1,6 @@
 #include "linux/webkit/WebKitView.h"
 
+#include <memory>
 #include <optional>
 
 #include "linux/webkit/PageWebContext.h"
@@ -94,6 +95,29 @@ void WebKitView::evaluateJavaScript(const std::string& script)
 {
     webkit_web_view_evaluate_javascript(view_.get(), script.data(), static_cast<gssize>(script.size()), scriptWorld,
                                         nullptr, nullptr, nullptr, nullptr);
+}
+
+void WebKitView::evaluateJavaScriptWithResult(const std::string& script, ScriptResult result)
+{
+    auto* pending = new ScriptResult(std::move(result));
+    webkit_web_view_evaluate_javascript(
+        view_.get(), script.data(), static_cast<gssize>(script.size()), scriptWorld, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* asyncResult, gpointer data) {
+            std::unique_ptr<ScriptResult> answer(static_cast<ScriptResult*>(data));
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), asyncResult, &error);
+            std::optional<std::string> text;
+            if (value && (jsc_value_is_string(value) || jsc_value_is_number(value))) {
+                g_autofree char* converted = jsc_value_to_string(value);
+                if (converted)
+                    text = converted;
+            }
+            g_clear_object(&value);
+            g_clear_error(&error);
+            if (*answer)
+                (*answer)(std::move(text));
+        },
+        pending);
 }
 
 void WebKitView::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer)

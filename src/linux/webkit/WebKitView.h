@@ -34,6 +34,9 @@ public:
     // Runs the script in the top-level document, in the app's script world; the result and any
     // error are ignored.
     void evaluateJavaScript(const std::string& script) override;
+    // Runs the script and hands its value on as text (a number or a string; nothing for an error or
+    // another value). The answer comes even when the view is gone by then.
+    void evaluateJavaScriptWithResult(const std::string& script, ScriptResult result) override;
 
     // Adds a script that runs at the start of every top-level document, in the app's script world.
     // Takes effect from the next document on.
