@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
 
 #include "facetracking/CaptureOrientation.h"
 #include "facetracking/FaceDistance.h"
@@ -30,7 +31,8 @@ CameraGestureRecognizer& CameraGestureRecognizer::shared()
     if (CameraGestureRecognizer* instance = SharedReplacement<CameraGestureRecognizer>::current())
         return *instance;
     static CameraGestureRecognizer& instance = []() -> CameraGestureRecognizer& {
-        static CameraGestureRecognizer built(sharedCameraFactory() ? sharedCameraFactory()() : Camera{});
+        static CameraGestureRecognizer built;
+        built.makeCamera_ = sharedCameraFactory();
         built.holdCamera(sharedCameraHeld);
         builtShared.store(&built);
         return built;
@@ -79,9 +81,17 @@ void CameraGestureRecognizer::releaseCamera()
         camera_.orientation->stop();
 }
 
+const CameraGestureRecognizer::Camera& CameraGestureRecognizer::camera() const
+{
+    if (makeCamera_)
+        camera_ = std::exchange(makeCamera_, nullptr)();
+    return camera_;
+}
+
 bool CameraGestureRecognizer::hasCamera() const
 {
-    return camera_.source && camera_.detector && camera_.source->hasDevice();
+    const Camera& camera = this->camera();
+    return camera.source && camera.detector && camera.source->hasDevice();
 }
 
 void CameraGestureRecognizer::startCapture()

@@ -90,7 +90,12 @@ private:
     // Stops the camera and the orientation sensor.
     void releaseCamera();
 
-    const Camera camera_;
+    // The camera, built on first need from makeCamera_ when one was given (the shared recognizer:
+    // the host's camera may be costly to load, and a page that never tracks a face never needs it).
+    // Main loop; the capture thread reads it only once a capture has started.
+    const Camera& camera() const;
+    mutable std::function<Camera()> makeCamera_;
+    mutable Camera camera_;
     bool isTrackingFace_ = false;
     std::int64_t lastComputedValue_ = 0;
     bool isCaptureRunning_ = false;

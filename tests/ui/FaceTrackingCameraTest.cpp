@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <opencv2/videoio.hpp>
@@ -413,6 +414,25 @@ TEST_F(FaceTrackingWithFileCamera, ACameraFileThatCannotBeOpenedLeavesTheAppRunn
     });
     auto lines = console.lines();
     EXPECT_THAT(lines, ::testing::Contains(::testing::HasSubstr("Camera file " + missing.string())));
+}
+
+TEST_F(FaceTrackingWithFileCamera, WithoutTheCameraModuleTheAppStartsAndFindsNoCamera)
+{
+    testing::RecordingConsole console;
+    const auto absent = files.path() / "libquorvilander-camera.so";
+    setenv("QUORVILANDER_CAMERA_MODULE", absent.c_str(), 1);
+    const auto video = files.path() / "face.avi";
+    writeFaceVideo(video);
+    runApp({"--camera=" + video.string()}, [&] {
+        ASSERT_TRUE(page()) << "the page did not open";
+        EXPECT_FALSE(CameraGestureRecognizer::shared().hasCamera());
+        openFaceTrackingPanel();
+        EXPECT_EQ(panelStatus(), "No camera found");
+    });
+    unsetenv("QUORVILANDER_CAMERA_MODULE");
+    EXPECT_THAT(console.lines(), ::testing::Contains(::testing::AllOf(
+                                     ::testing::HasSubstr("camera module could not be loaded"),
+                                     ::testing::HasSubstr(absent.string()))));
 }
 
 }  // namespace

@@ -461,7 +461,7 @@ TEST(RecognizerWithoutCamera, StartsNothing)
     EXPECT_EQ(absent->stopCount(), 0);
 }
 
-TEST(SharedRecognizer, IsBuiltOnceWithTheHostsCamera)
+TEST(SharedRecognizer, IsBuiltOnceAndMakesTheHostsCameraOnlyWhenFirstNeeded)
 {
     auto source = std::make_shared<testing::FakeFrameSource>();
     int built = 0;
@@ -471,6 +471,11 @@ TEST(SharedRecognizer, IsBuiltOnceWithTheHostsCamera)
     });
     CameraGestureRecognizer& shared = CameraGestureRecognizer::shared();
     EXPECT_EQ(&CameraGestureRecognizer::shared(), &shared);
+    EXPECT_EQ(built, 0) << "a page that never tracks a face must not load the camera";
+    CameraGestureRecognizer::holdSharedCamera(false);
+    EXPECT_EQ(built, 0) << "holding or releasing the camera needs none";
+    EXPECT_TRUE(shared.hasCamera());
+    EXPECT_TRUE(shared.hasCamera());
     EXPECT_EQ(built, 1);
 
     {
@@ -485,6 +490,7 @@ TEST(SharedRecognizer, IsBuiltOnceWithTheHostsCamera)
     CameraGestureRecognizer::stopSharedCapture();
     EXPECT_FALSE(source->isRunning());
     EXPECT_FALSE(shared.isCaptureRunning());
+    EXPECT_EQ(built, 1);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "BuildConfig.h"
 #include "analytics/QuorvilanderAnalytics.h"
-#include "linux/camera/FaceTrackingCamera.h"
+#include "linux/services/CameraModule.h"
 #include "linux/screens/ScreenRegistry.h"
 #include "linux/services/GioUrlOpener.h"
 #include "linux/services/MonitorDeviceInfo.h"
@@ -64,7 +64,7 @@ QuorvilanderApplication::QuorvilanderApplication(Instance instance)
 {
     bindTranslations();
     setMainQueue(&mainQueue_);
-    CameraGestureRecognizer::setSharedCamera(makeFaceTrackingCamera);
+    CameraGestureRecognizer::setSharedCamera(faceTrackingCameraFromModule);
     static const GOptionEntry options[] = {
         {"screenshot", 0, 0, G_OPTION_ARG_FILENAME, nullptr,
          N_("Save a PNG of the window once the first page is drawn, then quit"), N_("FILE")},
@@ -180,7 +180,7 @@ int QuorvilanderApplication::onCommandLine(GApplication*, GApplicationCommandLin
         // The camera is chosen before the first page starts face tracking, and for the whole run.
         const char* camera = nullptr;
         if (g_variant_dict_lookup(options, "camera", "^&ay", &camera) && camera)
-            useCameraFile(camera);
+            useCameraFileFromModule(camera);
         gboolean exitAfterLoad = FALSE;
         if (g_variant_dict_lookup(options, "exit-after-load", "b", &exitAfterLoad))
             self->exitAfterLoad_ = exitAfterLoad;

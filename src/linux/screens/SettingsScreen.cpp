@@ -1,6 +1,6 @@
 #include "linux/screens/SettingsScreen.h"
 
-#include "linux/camera/FaceTrackingCamera.h"
+#include "linux/services/CameraModule.h"
 #include "linux/screens/GtkSettingsView.h"
 #include "linux/ui/ScreenWidget.h"
 #include "screens/SettingsViewController.h"
@@ -16,7 +16,7 @@ void registerSettingsScreen(Storyboard& storyboard)
             return nullptr;
         GtkWidget* widget = view->widget();
         auto controller = std::make_shared<SettingsViewController>(
-            std::move(view), makeCameraAccess(), sharedUrlOpener());
+            std::move(view), cameraAccessFromModule(), sharedUrlOpener());
         ScreenWidget::attach(*controller, widget);
         return controller;
     });
