@@ -40,7 +40,8 @@ TEST_F(SettingsManagerOnDisk, AnEmptyStoreReadsTheRegisteredDefaults)
     // Registered as the integer 0, read as a float.
     EXPECT_EQ(store.valueForKey(settings.lastFontOffsetKey), PreferenceValue(std::int64_t{0}));
     EXPECT_EQ(store.floatForKey(settings.lastFontOffsetKey), 0.0f);
-    EXPECT_EQ(store.registeredDefaults().size(), 9u);
+    EXPECT_EQ(store.stringForKey(settings.readerFontKey), "sans");
+    EXPECT_EQ(store.registeredDefaults().size(), 10u);
     EXPECT_EQ(store.valueForKey("APP_OPENED_COUNT_2"), std::nullopt);
     EXPECT_TRUE(store.storedValues().empty());
 }
@@ -88,7 +89,7 @@ TEST_F(SettingsManagerOnDisk, AFloatOffsetWrittenInOneRunReadsBackInTheNext)
     SettingsManager& settings = *seen.front();
     if (&settings.userDefaults != &standardPreferences())
         failWith("not on the standard store");
-    if (settings.userDefaults.registeredDefaults().size() != 9 || !settings.userDefaults.boolForKey(settings.keepHistoryKey))
+    if (settings.userDefaults.registeredDefaults().size() != 10 || !settings.userDefaults.boolForKey(settings.keepHistoryKey))
         failWith("the defaults are not registered");
     settings.userDefaults.setString(settings.lastPageKey, "null");
     const auto file = configHome / "quorvilander" / "preferences.sqlite3";
