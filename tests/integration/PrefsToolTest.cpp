@@ -50,6 +50,7 @@ TEST_F(PrefsTool, ListOnAnEmptyStoreShowsTheRegisteredDefaultsSorted)
               "LAST_FONT_OFFSET\tint\t0\n"
               "LAST_PAGE_KEY\tstring\t\n"
               "QUORVILANDER_HISTORY\tstring\t\n"
+              "READER_FONT\tstring\tsans\n"
               "REOPEN_LAST_PAGE\tbool\ttrue\n"
               "SAW_TUTORIAL\tbool\tfalse\n"
               "SEND_USAGE_DATA\tbool\ttrue\n");
@@ -85,7 +86,7 @@ TEST_P(PrefsToolSet, StoresTheTypedValueThatGetAndListAndTheAppRead)
     const std::string row = std::string(c.key) + "\t" + c.type + "\t" + c.printed + "\n";
     EXPECT_THAT(list.standardOutput, HasSubstr(row));
     EXPECT_EQ(std::count(list.standardOutput.begin(), list.standardOutput.end(), '\n'),
-              std::string(c.key) == "APP_OPENED_COUNT_2" ? 10 : 9);
+              std::string(c.key) == "APP_OPENED_COUNT_2" ? 11 : 10);
 
     EXPECT_EQ(SqlitePreferencesStore(file()).valueForKey(c.key), c.stored);
 }
