@@ -187,12 +187,47 @@ void GtkSettingsView::deselectRow(IndexPath, bool)
     // Nothing to undo: the preference rows' lists never keep a selection.
 }
 
+namespace {
+// The combo row's list of fonts, inside its popover, is named after the row.
+void nameFontList(GtkWidget* widget)
+{
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+        if (GTK_IS_LIST_VIEW(child))
+            gtk_accessible_update_property(GTK_ACCESSIBLE(child), GTK_ACCESSIBLE_PROPERTY_LABEL, _("Font"), -1);
+        nameFontList(child);
+    }
+}
+}  // namespace
+
 // The row lists the fonts in the order of ReaderFont; a choice is written to the setting at once.
 void GtkSettingsView::connectReaderFontRow(GtkBuilder* builder)
 {
     readerFontRow_ = retainLayoutObject<AdwComboRow>(builder, "readerFontRow", ADW_TYPE_COMBO_ROW);
     if (!readerFontRow_)
         return;
+    nameFontList(GTK_WIDGET(readerFontRow_.get()));
+    // The row and its list show each font by name, and read that name to a screen reader.
+    GtkListItemFactory* items = gtk_signal_list_item_factory_new();
+    g_signal_connect(items, "setup", G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+        GtkWidget* label = gtk_label_new(nullptr);
+        gtk_label_set_xalign(GTK_LABEL(label), 0);
+        // The list's row may take the label after it was bound: it is named when it does.
+        g_signal_connect(label, "notify::parent", G_CALLBACK(+[](GtkWidget* label, GParamSpec*, gpointer) {
+            if (GtkWidget* row = gtk_widget_get_parent(label))
+                gtk_accessible_update_property(GTK_ACCESSIBLE(row), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                               gtk_label_get_label(GTK_LABEL(label)), -1);
+        }), nullptr);
+        gtk_list_item_set_child(item, label);
+    }), nullptr);
+    g_signal_connect(items, "bind", G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+        GtkWidget* label = gtk_list_item_get_child(item);
+        const char* text = gtk_string_object_get_string(GTK_STRING_OBJECT(gtk_list_item_get_item(item)));
+        gtk_label_set_label(GTK_LABEL(label), text);
+        if (GtkWidget* row = gtk_widget_get_parent(label))
+            gtk_accessible_update_property(GTK_ACCESSIBLE(row), GTK_ACCESSIBLE_PROPERTY_LABEL, text, -1);
+    }), nullptr);
+    adw_combo_row_set_factory(readerFontRow_.get(), items);
+    g_object_unref(items);
     SettingsManager& settings = SettingsManager::shared();
     const ReaderFont font = readerFontNamed(settings.userDefaults.stringForKey(settings.readerFontKey).value_or(""));
     adw_combo_row_set_selected(readerFontRow_.get(), static_cast<guint>(font));
