@@ -40,14 +40,10 @@ VideoFrame readingDistanceFrame()
     return linux_host::videoFrameFromMat(testing::portraitFrame(portrait(), {1280, 720}, 600 * 720 / 1080.0), 0);
 }
 
-void detectOnOneCore(benchmark::State& state, std::filesystem::path cascade)
+// Times one detector on a frame at reading distance, counting the faces it finds.
+template <typename Detector>
+void timeDetection(benchmark::State& state, Detector& detector)
 {
-    cv::setNumThreads(1);
-    linux_host::OpenCvFaceDetector detector(std::move(cascade));
-    if (!detector.load()) {
-        state.SkipWithError("cascade not loaded");
-        return;
-    }
     const VideoFrame frame = readingDistanceFrame();
     std::size_t found = 0;
     for (auto _ : state) {
@@ -56,6 +52,17 @@ void detectOnOneCore(benchmark::State& state, std::filesystem::path cascade)
         benchmark::DoNotOptimize(faces);
     }
     state.counters["faces"] = static_cast<double>(found);
+}
+
+void detectOnOneCore(benchmark::State& state, std::filesystem::path cascade)
+{
+    cv::setNumThreads(1);
+    linux_host::OpenCvFaceDetector detector(std::move(cascade));
+    if (!detector.load()) {
+        state.SkipWithError("cascade not loaded");
+        return;
+    }
+    timeDetection(state, detector);
 }
 
 // The fallback detector as the app builds it.
@@ -73,14 +80,7 @@ void BM_DetectFaceWithModel1280x720(benchmark::State& state)
         state.SkipWithError("face model not installed");
         return;
     }
-    const VideoFrame frame = readingDistanceFrame();
-    std::size_t found = 0;
-    for (auto _ : state) {
-        auto faces = detector.featuresInImage(frame, ImageOrientation::up);
-        found = faces.size();
-        benchmark::DoNotOptimize(faces);
-    }
-    state.counters["faces"] = static_cast<double>(found);
+    timeDetection(state, detector);
 }
 BENCHMARK(BM_DetectFaceWithModel1280x720)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true)->MeasureProcessCPUTime();
 BENCHMARK(BM_DetectFace1280x720)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true)->MeasureProcessCPUTime();
