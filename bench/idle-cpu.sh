@@ -3,14 +3,15 @@
 # browser page, the text-size panel, the settings, the tab switcher and the history. The real app
 # runs under Xvfb in a fresh store; xdotool turns the pages and opens the screens as a user's keys
 # do; after a settling pause the process's user and system time (/proc/PID/stat) is read at the
-# start and the end of the measured span. Budget: under 0.5 % of a core on every screen.
+# start and the end of the measured span. Budget: under 0.5 % of a core on every screen. The
+# tutorial's picture pages also get a line for the seconds their pictures alternate after arriving.
 #
 #   bench/idle-cpu.sh [SECONDS]     (default 10; without a display it runs itself under Xvfb;
 #                                    needs xdotool: scripts/setup.sh --bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-10}
-settle=${QUORVILANDER_SETTLE:-4}
+settle=${QUORVILANDER_SETTLE:-8}
 build_dir=${QUORVILANDER_BUILD_DIR:-build}
 app="$(realpath "$build_dir/bin/quorvilander")"
 tool="$(realpath "$build_dir/bin/quorvilander-tool")"
@@ -51,15 +52,21 @@ stop_app() {
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 
+# Prints the name and the share of one core used over the next SPAN seconds.
+measure_span() {
+  local name=$1 span=$2 before after
+  before=$(cpu_ticks)
+  sleep "$span"
+  after=$(cpu_ticks)
+  printf '| %-22s | %6.2f %% |\n' "$name" "$(awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$span" \
+    'BEGIN { print 100 * t / hz / s }')"
+}
+
 # Waits, then prints the screen's name and the share of one core used over the span.
 measure() {
-  local name=$1 before after
+  local name=$1
   sleep "$settle"
-  before=$(cpu_ticks)
-  sleep "$seconds"
-  after=$(cpu_ticks)
-  printf '| %-22s | %6.2f %% |\n' "$name" "$(awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$seconds" \
-    'BEGIN { print 100 * t / hz / s }')"
+  measure_span "$name" "$seconds"
   if [ -n "${QUORVILANDER_IDLE_SCREENSHOTS:-}" ]; then
     import -window root "$QUORVILANDER_IDLE_SCREENSHOTS/idle-${name// /-}.png" 2>/dev/null || true
   fi
@@ -76,7 +83,11 @@ start_app
 measure "tutorial page 1"
 for page in 2 3 4; do
   key Right
-  measure "tutorial page $page"
+  # Pages 2 and 3 show their pictures alternating for a few seconds after arriving: that span is
+  # given on its own line, not as idle.
+  case $page in 2|3) measure_span "page $page, pictures" 7; settle_left=$((settle > 7 ? settle - 7 : 0)) ;; *) settle_left=$settle ;; esac
+  sleep "$settle_left"
+  measure_span "tutorial page $page" "$seconds"
 done
 key Tab Return
 measure "browser page"

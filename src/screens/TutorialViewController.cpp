@@ -61,11 +61,13 @@ void TutorialViewController::viewDidLoad()
 
 void TutorialViewController::viewDidAppear()
 {
-    // The cycle re-arms itself; a second appearance must not start a second, interleaved cycle.
+    // A second appearance must not start a second, interleaved cycle.
     if (imageCycleStarted_)
         return;
     imageCycleStarted_ = true;
     performImageAnimations();
+    if (isDemonstrationPage(currentPage_))
+        startImageVisit();
 }
 
 void TutorialViewController::scrollViewDidScroll(double offsetX, double width)
@@ -76,6 +78,11 @@ void TutorialViewController::scrollViewDidScroll(double offsetX, double width)
 
     const int currentPage = static_cast<int>(std::floor((offsetX + width * 0.5) / width));
     view_->setPageControl(currentPage, static_cast<int>(tutorials.size()));
+    if (currentPage != currentPage_) {
+        currentPage_ = currentPage;
+        if (imageCycleStarted_ && isDemonstrationPage(currentPage))
+            startImageVisit();
+    }
     if (currentPage >= 0 && currentPage < static_cast<int>(tutorials.size()) &&
         tutorials[static_cast<std::size_t>(currentPage)] == privacyPageName)
         QuorvilanderAnalytics::privacyNoticeSeen();
@@ -93,11 +100,33 @@ void TutorialViewController::performImageAnimations()
     view_->crossDissolveImage(sliderPageIndex, sliderImage, imageCrossDissolveDuration);
     view_->crossDissolveImage(facePageIndex, faceImage, imageCrossDissolveDuration);
     isNearImage = !isNearImage;
+}
 
+void TutorialViewController::startImageVisit()
+{
+    imageSwapsLeft_ = imageSwapsPerVisit;
+    armImageSwap();
+}
+
+void TutorialViewController::armImageSwap()
+{
+    if (imageSwapPending_)
+        return;
+    imageSwapPending_ = true;
     // Held weakly: once the screen is gone the cycle ends.
     mainQueue().after(imageCyclePeriod, [weak = weakSelf()] {
-        if (auto self = weak.lock())
-            self->performImageAnimations();
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->imageSwapPending_ = false;
+        // The reader left the demonstration pages, or has seen this visit's swaps: the pictures
+        // rest, and nothing is armed until a demonstration page comes into view again.
+        if (self->imageSwapsLeft_ <= 0 || !isDemonstrationPage(self->currentPage_))
+            return;
+        --self->imageSwapsLeft_;
+        self->performImageAnimations();
+        if (self->imageSwapsLeft_ > 0)
+            self->armImageSwap();
     });
 }
 

@@ -21,7 +21,7 @@ public:
 
 // The first-run tutorial: four pages side by side with page dots. Scrolling moves the page dots,
 // drives the icon animation and shows the close button on the last page; pages 2 and 3 alternate
-// a near and a far picture. Closing stores "SAW_TUTORIAL" and tells the delegate, which removes
+// a near and a far picture for a few seconds after they come into view, then rest. Closing stores "SAW_TUTORIAL" and tells the delegate, which removes
 // the screen: the tutorial never closes itself. Main thread only.
 class TutorialViewController : public ViewController {
 public:
@@ -40,6 +40,9 @@ public:
     static constexpr double closeButtonFractionThreshold = 0.9;
     static constexpr std::chrono::milliseconds imageCyclePeriod{1500};
     static constexpr std::chrono::milliseconds imageCrossDissolveDuration{500};
+    // Swaps shown each time a demonstration page comes into view (two near/far rounds); then the
+    // pictures rest, so that a reader who stays on the page costs no drawing and no timer.
+    static constexpr int imageSwapsPerVisit = 4;
     // The pages whose animated picture shows the slider and the face tracking.
     static constexpr int sliderPageIndex = 1;
     static constexpr int facePageIndex = 2;
@@ -54,7 +57,9 @@ public:
 
     // The pages' scroll offset and page width changed (the view's scroll callback).
     void scrollViewDidScroll(double offsetX, double width);
-    // One near/far swap of the two animated pictures; re-arms itself while the controller lives.
+    // One near/far swap of the two animated pictures. Appearance swaps once; then a swap follows
+    // every `imageCyclePeriod` while a demonstration page is in view, `imageSwapsPerVisit` times
+    // for each arrival on one.
     void performImageAnimations();
     void closeTapped();
     // Escape. A tutorial presented over another screen (opened from the settings) closes without
@@ -78,9 +83,17 @@ public:
 
 private:
     std::weak_ptr<TutorialViewController> weakSelf();
+    static bool isDemonstrationPage(int page) { return page == sliderPageIndex || page == facePageIndex; }
+    // A demonstration page came into view: its swaps start again.
+    void startImageVisit();
+    // Arms the next swap unless one is already pending.
+    void armImageSwap();
 
     std::unique_ptr<TutorialView> view_;
     bool imageCycleStarted_ = false;
+    bool imageSwapPending_ = false;
+    int imageSwapsLeft_ = 0;
+    int currentPage_ = 0;
 };
 
 }  // namespace quorvilander

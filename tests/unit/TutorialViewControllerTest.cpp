@@ -224,39 +224,102 @@ TEST_F(Tutorial, AScrollBeforeTheFirstLayoutChangesNothing)
 
 using Dissolve = FakeTutorialView::Dissolve;
 
-TEST_F(Tutorial, PicturesTurnFarAtAppearanceThenAlternateEveryOneAndAHalfSeconds)
+// The pictures' names in swap order, both pages per swap, from the far pictures of appearance.
+std::vector<Dissolve> alternatingDissolves(int swaps)
+{
+    std::vector<Dissolve> dissolves;
+    for (int swap = 0; swap < swaps; ++swap) {
+        const bool far = swap % 2 == 0;
+        dissolves.push_back({1, far ? "sliderFar" : "sliderNear", 500ms});
+        dissolves.push_back({2, far ? "faceTutorialFar" : "faceTutorialNear", 500ms});
+    }
+    return dissolves;
+}
+
+TEST_F(Tutorial, PicturesTurnFarAtAppearanceAndRestWhileNoDemonstrationPageIsInView)
 {
     auto tutorial = loadedTutorial();
     tutorial->viewDidAppear();
-    EXPECT_THAT(view->dissolves, ElementsAre(Dissolve{1, "sliderFar", 500ms}, Dissolve{2, "faceTutorialFar", 500ms}));
+    EXPECT_EQ(view->dissolves, alternatingDissolves(1));
+    EXPECT_EQ(queue.pendingDelayed(), 0u) << "nothing may be armed on the first page";
+
+    queue.advance(10s);
+    view->scroll(3 * 360, 360);  // the last page has no picture either
+    queue.advance(10s);
+    EXPECT_EQ(view->dissolves, alternatingDissolves(1));
+}
+
+TEST_F(Tutorial, EachArrivalOnADemonstrationPageShowsTwoRoundsThenThePicturesRest)
+{
+    auto tutorial = loadedTutorial();
+    tutorial->viewDidAppear();
+    view->scroll(360, 360);
 
     queue.advance(1499ms);
-    EXPECT_EQ(view->dissolves.size(), 2u);
+    EXPECT_EQ(view->dissolves, alternatingDissolves(1));
     queue.advance(1ms);
+    EXPECT_EQ(view->dissolves, alternatingDissolves(2));
+    for (int swap = 0; swap < 3; ++swap)
+        queue.advance(1500ms);
+    EXPECT_EQ(view->dissolves, alternatingDissolves(5)) << "four swaps per visit, ending on the far pictures";
+    EXPECT_EQ(queue.pendingDelayed(), 0u) << "resting pictures arm no timer";
+
+    // The next page is a demonstration page too: a new visit, on one timer.
+    view->scroll(720, 360);
+    view->scroll(700, 360);
+    EXPECT_EQ(queue.pendingDelayed(), 1u);
+    for (int swap = 0; swap < 6; ++swap)
+        queue.advance(1500ms);
+    EXPECT_EQ(view->dissolves, alternatingDissolves(9));
+}
+
+TEST_F(Tutorial, LeavingTheDemonstrationPagesStopsTheSwapsAndComingBackStartsThemAgain)
+{
+    auto tutorial = loadedTutorial();
+    tutorial->viewDidAppear();
+    view->scroll(360, 360);
     queue.advance(1500ms);
-    EXPECT_THAT(view->dissolves,
-                ElementsAre(Dissolve{1, "sliderFar", 500ms}, Dissolve{2, "faceTutorialFar", 500ms},
-                            Dissolve{1, "sliderNear", 500ms}, Dissolve{2, "faceTutorialNear", 500ms},
-                            Dissolve{1, "sliderFar", 500ms}, Dissolve{2, "faceTutorialFar", 500ms}));
+    view->scroll(0, 360);
+    queue.advance(1500ms);
+    queue.advance(1500ms);
+    EXPECT_EQ(view->dissolves, alternatingDissolves(2));
+    EXPECT_EQ(queue.pendingDelayed(), 0u);
+
+    view->scroll(360, 360);
+    queue.advance(1500ms);
+    EXPECT_EQ(view->dissolves, alternatingDissolves(3));
 }
 
 TEST_F(Tutorial, ASecondAppearanceDoesNotStartASecondCycle)
 {
     auto tutorial = loadedTutorial();
     tutorial->viewDidAppear();
+    view->scroll(360, 360);
     tutorial->viewWillDisappear();
     tutorial->viewDidAppear();
     EXPECT_EQ(view->dissolves.size(), 2u);
+    EXPECT_EQ(queue.pendingDelayed(), 1u);
 
     queue.advance(1500ms);
     EXPECT_EQ(view->dissolves.size(), 4u);
     EXPECT_EQ(queue.pendingDelayed(), 1u);
 }
 
+TEST_F(Tutorial, APageInViewBeforeAppearanceStartsItsVisitAtAppearance)
+{
+    auto tutorial = loadedTutorial();
+    view->scroll(720, 360);
+    EXPECT_EQ(queue.pendingDelayed(), 0u);
+    tutorial->viewDidAppear();
+    queue.advance(1500ms);
+    EXPECT_EQ(view->dissolves, alternatingDissolves(2));
+}
+
 TEST_F(Tutorial, CycleStopsOnceTheScreenIsGone)
 {
     auto tutorial = loadedTutorial();
     tutorial->viewDidAppear();
+    view->scroll(360, 360);
     std::weak_ptr<TutorialViewController> weak = tutorial;
     tutorial.reset();
     EXPECT_TRUE(weak.expired()) << "the pending swap must not keep the screen alive";
