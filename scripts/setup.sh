@@ -19,7 +19,7 @@ packages=(
   glib-networking ca-certificates librsvg2-common
   fonts-dejavu-core fonts-noto-core
   desktop-file-utils appstream ccache libxml2-utils
-  libxtst-dev python3 python3-pyatspi gettext
+  libxtst-dev libx11-dev python3 python3-pyatspi gettext
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pipewire
   gstreamer1.0-tools pipewire wireplumber libpipewire-0.3-dev

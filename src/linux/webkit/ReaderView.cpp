@@ -151,7 +151,17 @@ void ReaderView::leave()
     if (state_ == State::page)
         return;
     cancelPending();
+    const bool shown = state_ == State::reader;
     setState(State::page);
+    // The article goes: its document in the page's web process, and its text here. An empty page in
+    // the reader's colours stands in, which is what shows for a moment when reader view comes back.
+    article_.reset();
+    if (shown && reader_) {
+        renderedLook_ = look();
+        loadOwnDocument("<!DOCTYPE html>\n<html class=\"" + renderedLook_ + "\">\n<head><style>\n" + styleSheet() +
+                            "\n</style></head>\n</html>\n",
+                        "about:blank");
+    }
 }
 
 void ReaderView::loadOwnDocument(const std::string& html, const std::string& uri)
@@ -165,8 +175,25 @@ void ReaderView::setFont(ReaderFont font)
     if (font == font_)
         return;
     font_ = font;
-    if (state_ == State::reader)
-        render();
+    applyLook();
+}
+
+std::string ReaderView::look() const
+{
+    const bool dark = adw_style_manager_get_dark(adw_style_manager_get_default());
+    return readerLookClasses(dark ? ReaderColours::dark : ReaderColours::light, font_);
+}
+
+void ReaderView::applyLook()
+{
+    if (state_ != State::reader || !reader_)
+        return;
+    // Run in the reader's own script world: the document's scripts are off, and its policy
+    // forbids any, but a world of the app's own is not bound by them. The classes are the
+    // template's own words, never the article's.
+    const std::string script = "document.documentElement.className = '" + look() + "';";
+    webkit_web_view_evaluate_javascript(reader_.get(), script.data(), static_cast<gssize>(script.size()), scriptWorld, nullptr,
+                                        nullptr, nullptr, nullptr);
 }
 
 void ReaderView::cancelPending()
@@ -232,10 +259,13 @@ void ReaderView::ensureReaderView()
     webkit_settings_set_zoom_text_only(settings, TRUE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    // An article left is not kept in a cache for going back to it: the reader never goes back.
+    webkit_settings_set_enable_page_cache(settings, FALSE);
     webkit_settings_set_user_agent(settings, webkit_settings_get_user_agent(webkit_web_view_get_settings(page_)));
     webkit_web_view_set_settings(view, settings);
     g_object_unref(settings);
     signals_.connect(view, "decide-policy", G_CALLBACK(onReaderDecidePolicy), this);
+    signals_.connect(view, "load-changed", G_CALLBACK(onReaderLoadChanged), this);
     // The article asks for no new windows; should one be asked for, none comes.
     signals_.connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
         return nullptr;
@@ -256,6 +286,7 @@ void ReaderView::render()
     g_autofree char* readingTime = g_strdup_printf(ngettext("%ld minute read", "%ld minutes read", minutes), minutes);
     const auto colours = adw_style_manager_get_dark(adw_style_manager_get_default()) ? ReaderColours::dark : ReaderColours::light;
     const std::string html = readerPageHtml(*article_, styleSheet(), colours, font_, readingTime);
+    renderedLook_ = readerLookClasses(colours, font_);
     webkit_web_view_set_zoom_level(reader_.get(), webkit_web_view_get_zoom_level(page_));
     // The page's address as the document's: relative references of the article resolve as on the
     // page. The reader's view is no page of the tab; its address is never shown nor recorded.
@@ -319,9 +350,16 @@ void ReaderView::onPageZoomChanged(GObject*, GParamSpec*, gpointer data)
 
 void ReaderView::onDarkChanged(GObject*, GParamSpec*, gpointer data)
 {
+    static_cast<ReaderView*>(data)->applyLook();
+}
+
+void ReaderView::onReaderLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data)
+{
     auto* self = static_cast<ReaderView*>(data);
-    if (self->state_ == State::reader)
-        self->render();
+    // The style or the font changed while the article was on its way: a change made then may have
+    // reached the document before it, so the article takes the look of now once it is in.
+    if (event == WEBKIT_LOAD_FINISHED && self->renderedLook_ != self->look())
+        self->applyLook();
 }
 
 gboolean ReaderView::onReaderDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
