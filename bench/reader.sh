@@ -9,7 +9,8 @@
 # below) and checks that size, waits until the page has loaded and its picture has not changed for
 # 1.5 s, then types Ctrl+Alt+R the same way for both (xdotool key --window, which goes through
 # XTest to the focused window). bench/window-frames.c reads the window's picture from the X server
-# every few milliseconds until it has not changed for 1.5 s: "drawn" is the first picture that
+# every few milliseconds until it has not changed for 1.5 s while it differs from the page's in more
+# than 10% of its pixels (a lit button alone is not the end): "drawn" is the first picture that
 # equals that settled picture (within 0.2% of the pixels), so a blank or half-drawn picture does not
 # count. A run counts only when the settled picture differs from the page's (more than 10% of the
 # pixels) and is not blank; each settled picture is also compared with the first run's of the same
@@ -17,7 +18,7 @@
 #
 # For Quorvilander it also reports the web processes and the memory (proportional set size, PSS, so
 # that shared pages count once) of the app with all its processes and of its web process alone:
-# before entering reader view, with the reader shown, and 3 s after leaving it again by the same key.
+# before entering reader view, with the reader shown, and 5 s after leaving it again by the same key.
 # Budget: Quorvilander's median no slower than GNOME Web's.
 #
 #   bench/reader.sh [RUNS]        (default 7)
@@ -32,7 +33,8 @@ build_dir=${QUORVILANDER_BUILD_DIR:-build}
 app="$(realpath "$build_dir/bin/quorvilander")"
 tool="$(realpath "$build_dir/bin/quorvilander-tool")"
 frames="$(realpath "$build_dir/bin/window-frames")"
-article="$(realpath tests/data/reader/cluttered-article.html)"
+# The article: the cluttered news article of the tests, or another file (QUORVILANDER_BENCH_ARTICLE).
+article="$(realpath "${QUORVILANDER_BENCH_ARTICLE:-tests/data/reader/cluttered-article.html}")"
 # GNOME Web 43 does not go below about 575 px wide on this page (its header bar's minimum), so both
 # windows are 600x720 unless asked otherwise (QUORVILANDER_BENCH_SIZE=WIDTHxHEIGHT).
 size=${QUORVILANDER_BENCH_SIZE:-600x720}
@@ -134,6 +136,8 @@ measure() {
   local name=$1; shift
   local out="$scratch/$name-$run"
   mkdir -p "$out" "$out/leave"
+  # The app counts its starts and asks for a review on some of them: not during the benchmark.
+  [ "$name" = quorvilander ] && "$tool" prefs set APP_OPENED_COUNT_2 int 3 >/dev/null
   "$@" >"$out/log" 2>&1 &
   local pid=$!
   local window size result drawn first pictures changed ink reference=""
@@ -151,7 +155,7 @@ measure() {
   fi
   [ "$name" = quorvilander ] && echo "$(memory "$pid")" > "$scratch/memory-before"
   xdotool windowfocus --sync "$window"
-  if ! result=$("$frames" "$window" "$out" -- xdotool key --window "$window" ctrl+alt+r); then
+  if ! result=$(MINIMUM_CHANGE_PERMILLE=100 "$frames" "$window" "$out" -- xdotool key --window "$window" ctrl+alt+r); then
     echo "  $name: the window did not change after the key"; echo NA >> "$scratch/$name.times"
     kill "$pid"; wait "$pid" 2>/dev/null || true; return
   fi
@@ -179,8 +183,8 @@ measure() {
   if [ "$name" = quorvilander ]; then
     echo "$(memory "$pid")" > "$scratch/memory-shown"
     local left
-    left=$("$frames" "$window" "$out/leave" -- xdotool key --window "$window" ctrl+alt+r | awk '/^drawn/ { print $2 }') || left=NA
-    sleep 3
+    left=$(MINIMUM_CHANGE_PERMILLE=100 "$frames" "$window" "$out/leave" -- xdotool key --window "$window" ctrl+alt+r | awk '/^drawn/ { print $2 }') || left=NA
+    sleep 5
     echo "$(memory "$pid")" > "$scratch/memory-after"
     local stage processes tree web
     for stage in before shown after; do

@@ -6,13 +6,16 @@
 // Reads the window's picture from the X server, runs COMMAND (typing a key, say) and reads the
 // picture again and again, keeping every picture that differs from the one before with its time
 // since the command started. It stops once the picture has not changed for QUIET_MS (default
-// 1500) or after TIMEOUT_MS (default 20000). The last picture is the settled one; "drawn" is the
-// first kept picture that equals it within a tolerance (at most TOLERANCE_PERMILLE, default 2, of
+// 1500) while it differs from the one before the command in more than MINIMUM_CHANGE_PERMILLE of
+// its pixels (default 0), or after TIMEOUT_MS (default 20000). The last picture is the settled
+// one; "drawn" is the first kept picture that equals it within a tolerance (at most TOLERANCE_PERMILLE, default 2, of
 // its pixels differ by more than 24 in a colour channel): a blank or half-drawn picture does not
 // count, since it is not the settled one.
 //
 // Prints, one item a line: "drawn MS", "first MS" (the first picture that differs from the one
-// before the command in more than the tolerance), "pictures N" (distinct pictures after the command),
+// before the command in more than the tolerance), "pictures N" (distinct pictures after the
+// command), "started MS" (CLOCK_MONOTONIC when the command started, to line up with a program's
+// own timestamps),
 // "changed PERMILLE" (of the pixels, settled against before) and "ink PERMILLE" (pixels of the
 // settled picture that are not its most common colour: a blank window has none). Leaves before.ppm,
 // drawn.ppm and settled.ppm in OUT_DIR. Exit status 1 when the picture never changed or the
@@ -180,6 +183,8 @@ int main(int argc, char** argv)
     const double quiet = (double)environmentNumber("QUIET_MS", 1500);
     const double timeout = (double)environmentNumber("TIMEOUT_MS", 20000);
     const long tolerance = environmentNumber("TOLERANCE_PERMILLE", 2);
+    // A pause in a picture still close to the one before (a button lit, say) is not the end.
+    const long minimumChange = environmentNumber("MINIMUM_CHANGE_PERMILLE", 0);
     // Between reads: the browsers share the machine with this program, so it does not spin.
     const useconds_t pause = (useconds_t)environmentNumber("POLL_US", 4000);
 
@@ -215,7 +220,8 @@ int main(int argc, char** argv)
         picture.milliseconds = nowMilliseconds() - start;
         if (differingPixels(&picture, last, 0) == 0) {
             free(picture.pixels);
-            if (count > 0 && nowMilliseconds() - lastChange >= quiet)
+            if (count > 0 && nowMilliseconds() - lastChange >= quiet &&
+                differingPixels(last, &before, 24) * 1000 > minimumChange * ((long)last->width * last->height))
                 break;
         } else {
             if (count == capacity)
@@ -253,6 +259,7 @@ int main(int argc, char** argv)
     printf("drawn %.0f\n", pictures[drawn].milliseconds);
     printf("first %.0f\n", pictures[first].milliseconds);
     printf("pictures %zu\n", count);
+    printf("started %.0f\n", start);
     printf("changed %ld\n", differingPixels(settled, &before, 24) * 1000 / total);
     printf("ink %ld\n", inkPixels(settled) * 1000 / total);
     if (environmentNumber("KEEP_ALL", 0)) {
