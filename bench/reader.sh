@@ -6,8 +6,8 @@
 # Both browsers run on an X server of the benchmark's own (Xvfb, no window manager) inside a
 # network namespace of their own, where only 127.0.0.1 exists, with private data directories
 # (GNOME Web: --private-instance). Each run starts a browser afresh, sizes its window (600x720,
-# below) and checks that size, waits until the page has loaded and its picture has not changed for
-# 1.5 s, then types Ctrl+Alt+R the same way for both (xdotool key --window, which goes through
+# below) and checks that size, waits until the page has loaded (the window bears the page's title)
+# and its picture has not changed for 1.5 s, then types Ctrl+Alt+R the same way for both (xdotool key --window, which goes through
 # XTest to the focused window). bench/window-frames.c reads the window's picture from the X server
 # every few milliseconds until it has not changed for 1.5 s while it differs from the page's in more
 # than 10% of its pixels (a lit button alone is not the end): "drawn" is the first picture that
@@ -64,6 +64,10 @@ case "${QUORVILANDER_BENCH_STAGE:-}" in
   ;;
 network)
   ip link set lo up
+  # A runtime directory of its own: the app's single-instance socket lives there, and a copy of the
+  # app started elsewhere on the machine must not take this one's address.
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  export XDG_RUNTIME_DIR
   . scripts/display-env.sh
   export QUORVILANDER_BENCH_STAGE=display
   exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- "$0" "$@" 2> >(grep -v -E '^dbus-daemon|SpiRegistry' >&2)
@@ -87,6 +91,7 @@ port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0));
 python3 -m http.server --bind 127.0.0.1 --directory "$scratch/site" "$port" >/dev/null 2>&1 &
 server_pid=$!
 url="http://127.0.0.1:$port/article.html"
+title=$(sed -n 's:.*<title>\(.*\)</title>.*:\1:p' "$article" | head -1)
 for _ in $(seq 50); do curl -sf "$url" >/dev/null 2>&1 && break; sleep 0.1; done
 echo "article: $url (network: $(ip -brief address | awk '{ print $1, $3 }' | paste -sd ' '))"
 
@@ -127,7 +132,9 @@ keep_pictures() {
     convert "$from/$picture.ppm" "$QUORVILANDER_BENCH_FRAMES/$name-$picture.png"
   done
   for picture in "$from"/picture-*.ppm; do
-    [ -e "$picture" ] && convert "$picture" "$QUORVILANDER_BENCH_FRAMES/$name-$(basename "${picture%.ppm}").png"
+    if [ -e "$picture" ]; then
+      convert "$picture" "$QUORVILANDER_BENCH_FRAMES/$name-$(basename "${picture%.ppm}").png"
+    fi
   done
 }
 
@@ -137,27 +144,36 @@ measure() {
   local out="$scratch/$name-$run"
   mkdir -p "$out" "$out/leave"
   # The app counts its starts and asks for a review on some of them: not during the benchmark.
-  [ "$name" = quorvilander ] && "$tool" prefs set APP_OPENED_COUNT_2 int 3 >/dev/null
+  if [ "$name" = quorvilander ]; then "$tool" prefs set APP_OPENED_COUNT_2 int 3 >/dev/null; fi
   "$@" >"$out/log" 2>&1 &
   local pid=$!
   local window size result drawn first pictures changed ink reference=""
   if ! window=$(find_window "$pid"); then
-    echo "  $name: no window"; echo NA >> "$scratch/$name.times"; kill "$pid"; wait "$pid" 2>/dev/null || true; return
+    echo "  $name: no window; its output:"; tail -5 "$out/log" | sed 's/^/    /'; echo NA >> "$scratch/$name.times"; kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; return
   fi
   xdotool windowsize --sync "$window" "$width" "$height" 2>/dev/null || xdotool windowsize "$window" "$width" "$height"
   xdotool windowfocus --sync "$window"
-  sleep 1
+  # Loaded: both browsers name the window after the page. Then drawn: the picture holds still.
+  local waited
+  for ((waited = 0; waited < 300; waited++)); do
+    [[ "$(xdotool getwindowname "$window" 2>/dev/null)" == *"$title"* ]] && break
+    sleep 0.1
+  done
+  if [ "$waited" -ge 300 ]; then
+    echo "  $name: the page's title never showed: run left out"
+    echo NA >> "$scratch/$name.times"; kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; return
+  fi
   QUIET_MS=1500 TIMEOUT_MS=30000 "$frames" --settle "$window" || true
   size=$(window_size "$window")
   if [ "$size" != "${width}x${height}" ]; then
     echo "  $name: window $size, not ${width}x${height}: run left out"
-    echo NA >> "$scratch/$name.times"; kill "$pid"; wait "$pid" 2>/dev/null || true; return
+    echo NA >> "$scratch/$name.times"; kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; return
   fi
-  [ "$name" = quorvilander ] && echo "$(memory "$pid")" > "$scratch/memory-before"
+  if [ "$name" = quorvilander ]; then memory "$pid" > "$scratch/memory-before"; fi
   xdotool windowfocus --sync "$window"
   if ! result=$(MINIMUM_CHANGE_PERMILLE=100 "$frames" "$window" "$out" -- xdotool key --window "$window" ctrl+alt+r); then
     echo "  $name: the window did not change after the key"; echo NA >> "$scratch/$name.times"
-    kill "$pid"; wait "$pid" 2>/dev/null || true; return
+    kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; return
   fi
   drawn=$(awk '/^drawn/ { print $2 }' <<<"$result")
   first=$(awk '/^first/ { print $2 }' <<<"$result")
