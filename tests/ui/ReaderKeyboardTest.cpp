@@ -397,6 +397,7 @@ TEST_F(Reader, LeavingDropsTheArticleAndComingBackShowsItAgain)
 {
     auto page = rootPage();
     open(page, "/article", "A new sea wall for the harbour town");
+    // At most as many as now: a process the start page used may still be on its way out.
     const int processes = testing::webProcessesInTree();
     ASSERT_GT(processes, 0);
     const std::string article = "document.querySelector('.reader-content') !== null";
@@ -405,15 +406,28 @@ TEST_F(Reader, LeavingDropsTheArticleAndComingBackShowsItAgain)
         if (HasFatalFailure())
             return;
         EXPECT_THAT(readerScript(page, "document.body.textContent"), HasSubstr(articleOpenings[2])) << "visit " << visit;
-        EXPECT_EQ(testing::webProcessesInTree(), processes) << "visit " << visit;
+        EXPECT_LE(testing::webProcessesInTree(), processes) << "visit " << visit;
 
         ASSERT_TRUE(testing::typeKeys(window(), "<Control><Alt>r"));
         ASSERT_TRUE(testing::runUntil([&] { return readerOf(page).state() == ReaderView::State::page; }, 5s));
         EXPECT_TRUE(testing::runUntil([&] { return readerScript(page, article) == "false"; }, 5s)) << "visit " << visit;
         EXPECT_EQ(readerScript(page, "document.body ? document.body.textContent.trim() : ''"), "");
         EXPECT_TRUE(pageShown(page));
-        EXPECT_EQ(testing::webProcessesInTree(), processes) << "visit " << visit;
+        EXPECT_LE(testing::webProcessesInTree(), processes) << "visit " << visit;
     }
+
+    // Out and straight back in: the emptying of the article left does not reach the next one.
+    enterByKeys(page);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(testing::typeKeys(window(), "<Control><Alt>r"));
+    ASSERT_TRUE(testing::runUntil([&] { return readerOf(page).state() == ReaderView::State::page; }, 5s));
+    enterByKeys(page);
+    if (HasFatalFailure())
+        return;
+    testing::runFor(1s);
+    EXPECT_EQ(readerScript(page, article), "true");
+    EXPECT_LE(testing::webProcessesInTree(), processes);
 }
 
 // Pages too big to be made readable in reasonable time end in a message, and the page stays.

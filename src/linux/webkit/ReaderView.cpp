@@ -151,17 +151,22 @@ void ReaderView::leave()
     if (state_ == State::page)
         return;
     cancelPending();
-    const bool shown = state_ == State::reader;
     setState(State::page);
-    // The article goes: its document in the page's web process, and its text here. An empty page in
-    // the reader's colours stands in, which is what shows for a moment when reader view comes back.
+    // The article goes: its text here, and its document's content in the page's web process.
     article_.reset();
-    if (shown && reader_) {
-        renderedLook_ = look();
-        loadOwnDocument("<!DOCTYPE html>\n<html class=\"" + renderedLook_ + "\">\n<head><style>\n" + styleSheet() +
-                            "\n</style></head>\n</html>\n",
-                        "about:blank");
-    }
+    dropArticleDocument();
+}
+
+void ReaderView::dropArticleDocument()
+{
+    if (!reader_)
+        return;
+    // The document's nodes go, and with them its layout and images; what stays is an empty page in
+    // the reader's colours, which is what shows for a moment when reader view comes back. Emptied
+    // rather than replaced by another load: a load asked for now could land after the next article.
+    static constexpr std::string_view script = "if (document.body) document.body.replaceChildren();";
+    webkit_web_view_evaluate_javascript(reader_.get(), script.data(), static_cast<gssize>(script.size()), scriptWorld, nullptr,
+                                        nullptr, nullptr, nullptr);
 }
 
 void ReaderView::loadOwnDocument(const std::string& html, const std::string& uri)
@@ -259,8 +264,6 @@ void ReaderView::ensureReaderView()
     webkit_settings_set_zoom_text_only(settings, TRUE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-    // An article left is not kept in a cache for going back to it: the reader never goes back.
-    webkit_settings_set_enable_page_cache(settings, FALSE);
     webkit_settings_set_user_agent(settings, webkit_settings_get_user_agent(webkit_web_view_get_settings(page_)));
     webkit_web_view_set_settings(view, settings);
     g_object_unref(settings);
@@ -356,9 +359,16 @@ void ReaderView::onDarkChanged(GObject*, GParamSpec*, gpointer data)
 void ReaderView::onReaderLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data)
 {
     auto* self = static_cast<ReaderView*>(data);
+    if (event != WEBKIT_LOAD_FINISHED)
+        return;
+    // Reader view was left while the article was on its way: it goes as soon as it is in.
+    if (self->state_ == State::page) {
+        self->dropArticleDocument();
+        return;
+    }
     // The style or the font changed while the article was on its way: a change made then may have
     // reached the document before it, so the article takes the look of now once it is in.
-    if (event == WEBKIT_LOAD_FINISHED && self->renderedLook_ != self->look())
+    if (self->renderedLook_ != self->look())
         self->applyLook();
 }
 
@@ -378,7 +388,7 @@ bool ReaderView::decideReaderNavigation(WebKitNavigationPolicyDecision* decision
     const char* target = webkit_uri_request_get_uri(request);
     const std::string uri = target ? target : "";
     // The reader's own document, and a move within it (a link to a heading of the article).
-    // Loads follow each other quickly (the empty document, then the next article): the engine may
+    // Loads follow each other quickly (one article, then the next): the engine may
     // still ask about an earlier one, so each is let through once, in order.
     const auto own = std::find(pendingOwnDocuments_.begin(), pendingOwnDocuments_.end(), uri);
     if (own != pendingOwnDocuments_.end()) {

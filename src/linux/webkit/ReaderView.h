@@ -26,8 +26,8 @@ namespace quorvilander::linux_host {
 //
 // Text size: the reader's view takes the page's text zoom, whenever it changes, so the slider's
 // steps and face tracking size the article as they size the page. Colours and font change on the
-// article shown, which keeps its place. On leaving, the reader's view drops the article for an
-// empty document of its own, so that the article's memory goes with it.
+// article shown, which keeps its place. On leaving, the reader's document is emptied, so that the
+// article's memory goes with it.
 //
 // Main thread only.
 class ReaderView {
@@ -84,7 +84,9 @@ private:
     std::string look() const;
     // Gives the article shown the look of now, without loading it again.
     void applyLook();
-    // Loads a document of the reader's own (the article, or an empty one) into its view.
+    // Empties the reader's document, so that the article's memory goes.
+    void dropArticleDocument();
+    // Loads a document of the reader's own into its view.
     void loadOwnDocument(const std::string& html, const std::string& uri);
     void ensureReaderView();
     void setState(State state);
