@@ -4,7 +4,8 @@
 # With --fuzz it also installs clang and libFuzzer, for scripts/fuzz.sh. With --benchmark-photos it
 # also installs the packages whose photos bench/FaceDetectorComparisonBench.cpp uses. With --bench it
 # also installs what the side-by-side benchmarks under bench/ compare with and drive the app by: GNOME
-# Web, xdotool, and perf for start-up profiles. Then it fetches the face model
+# Web, xdotool, xwininfo (x11-utils) and ImageMagick for the reader benchmark's windows and pictures, and
+# perf for start-up profiles. Then it fetches the face model
 # (scripts/fetch-face-model.sh).
 set -euo pipefail
 
@@ -19,7 +20,7 @@ packages=(
   glib-networking ca-certificates librsvg2-common
   fonts-dejavu-core fonts-noto-core
   desktop-file-utils appstream ccache libxml2-utils
-  libxtst-dev python3 python3-pyatspi gettext
+  libxtst-dev libx11-dev python3 python3-pyatspi gettext
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pipewire
   gstreamer1.0-tools pipewire wireplumber libpipewire-0.3-dev
@@ -35,7 +36,7 @@ case "${1:-}" in
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
   # Real photos with and without faces: OpenCV's sample data and scikit-image's.
   --benchmark-photos) packages+=(opencv-doc python3-skimage) ;;
-  --bench) packages+=(epiphany-browser xdotool linux-perf) ;;
+  --bench) packages+=(epiphany-browser xdotool x11-utils imagemagick linux-perf) ;;
 esac
 here=$(cd "$(dirname "$0")" && pwd)
 

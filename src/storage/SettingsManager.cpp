@@ -50,4 +50,15 @@ void SettingsManager::setFacialTracking(bool on)
     userDefaults.setBool(enableFacialTrackingKey, on);
 }
 
+void SettingsManager::setReaderFont(std::string_view name)
+{
+    userDefaults.setString(readerFontKey, name);
+    readerFontObservers_.notify();
+}
+
+std::unique_ptr<Observation> SettingsManager::observeReaderFont(std::function<void()> handler)
+{
+    return readerFontObservers_.add(std::move(handler));
+}
+
 }  // namespace quorvilander

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/ObserverList.h"
 #include "platform/SharedReplacement.h"
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -73,6 +75,12 @@ public:
     // here when its client is set; without one the preference is only written. Main thread only.
     static void setFacialTrackingObserver(std::function<void(bool on)> observer);
 
+    // Writes the reader view's font (its name, as under `readerFontKey`) and tells every observer,
+    // so that a reader view on screen takes it at once. Main thread only.
+    void setReaderFont(std::string_view name);
+    // Calls the handler after each `setReaderFont` until the observation goes. Main thread only.
+    std::unique_ptr<Observation> observeReaderFont(std::function<void()> handler);
+
     // Records a visit (main thread).
     void addHistoryObject(const HistoryObject& object);
     // The decoded history in stored order, oldest first; undecodable pieces are skipped.
@@ -90,6 +98,9 @@ public:
     void saveLastPage();
     // Forgets the last page, in the store and in memory.
     void clearLastPage();
+
+private:
+    ObserverList<> readerFontObservers_;
 };
 
 }  // namespace quorvilander

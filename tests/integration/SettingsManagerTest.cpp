@@ -7,7 +7,9 @@
 #include <barrier>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "storage/SettingsManager.h"
 #include "storage/SqlitePreferencesStore.h"
@@ -44,6 +46,24 @@ TEST_F(SettingsManagerOnDisk, AnEmptyStoreReadsTheRegisteredDefaults)
     EXPECT_EQ(store.registeredDefaults().size(), 10u);
     EXPECT_EQ(store.valueForKey("APP_OPENED_COUNT_2"), std::nullopt);
     EXPECT_TRUE(store.storedValues().empty());
+}
+
+// A reader view on screen takes a newly chosen font at once: each observer hears of each choice,
+// after the store holds it, until its observation goes.
+TEST_F(SettingsManagerOnDisk, AChosenReaderFontIsStoredAndToldToItsObservers)
+{
+    SqlitePreferencesStore store(file);
+    SettingsManager settings(store);
+    std::vector<std::string> heard;
+    auto first = settings.observeReaderFont([&] { heard.push_back("first " + store.stringForKey(settings.readerFontKey).value_or("")); });
+    auto second = settings.observeReaderFont([&] { heard.push_back("second " + store.stringForKey(settings.readerFontKey).value_or("")); });
+
+    settings.setReaderFont("serif");
+    first.reset();
+    settings.setReaderFont("opendyslexic");
+
+    EXPECT_THAT(heard, ::testing::ElementsAre("first serif", "second serif", "second opendyslexic"));
+    EXPECT_EQ(store.stringForKey(settings.readerFontKey), "opendyslexic");
 }
 
 TEST_F(SettingsManagerOnDisk, AFloatOffsetWrittenInOneRunReadsBackInTheNext)

@@ -12,17 +12,21 @@
 #include <sstream>
 #include <string>
 
+#include "linux/screens/GtkSettingsView.h"
 #include "linux/screens/GtkWebContentView.h"
 #include "linux/webkit/ReaderView.h"
+#include "screens/SettingsViewController.h"
 #include "storage/SettingsManager.h"
 #include "support/KeyboardInput.h"
 #include "support/TabsHarness.h"
 #include "support/TestEnvironment.h"
+#include "support/UiTest.h"
 
 namespace quorvilander {
 namespace {
 
 using namespace std::chrono_literals;
+using linux_host::ReaderFont;
 using linux_host::ReaderView;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -342,6 +346,88 @@ TEST_F(Reader, FollowsTheStyleAndTheChosenFont)
     testing::runFor(500ms);
     testing::saveScreenshot(window(), "reader-opendyslexic");
     adw_style_manager_set_color_scheme(style, ADW_COLOR_SCHEME_DEFAULT);
+}
+
+// The settings lie over the page: a font chosen there reaches the article under them at once, which
+// stays in reader view at its place.
+TEST_F(Reader, TakesAFontChosenInTheSettingsOverItAtOnce)
+{
+    auto page = rootPage();
+    open(page, "/article", "A new sea wall for the harbour town");
+    SettingsManager::shared().setReaderFont("sans");
+    enterByKeys(page);
+    if (HasFatalFailure())
+        return;
+    const std::string family = "getComputedStyle(document.querySelector('.reader-content p')).fontFamily";
+    EXPECT_THAT(readerScript(page, family), HasSubstr("Cantarell"));
+    readerScript(page, "window.scrollTo(0, 300)");
+    const std::string scrolled = readerScript(page, "window.scrollY");
+    ASSERT_NE(scrolled, "0");
+
+    ASSERT_TRUE(testing::typeKeys(window(), "<Control>comma"));
+    ASSERT_TRUE(testing::runUntil([] { return SettingsViewController::presented() != nullptr; }, 5s));
+    auto* settingsView = dynamic_cast<linux_host::GtkSettingsView*>(&SettingsViewController::presented()->view());
+    ASSERT_TRUE(settingsView);
+    ASSERT_TRUE(settingsView->readerFontRow());
+    ASSERT_TRUE(testing::runUntil([&] { return gtk_widget_get_mapped(settingsView->widget()); }, 5s));
+
+    const struct {
+        ReaderFont font;
+        const char* family;
+    } choices[] = {{ReaderFont::serif, "Serif"}, {ReaderFont::openDyslexic, "OpenDyslexic"}, {ReaderFont::sans, "Cantarell"}};
+    for (const auto& choice : choices) {
+        adw_combo_row_set_selected(settingsView->readerFontRow(), static_cast<guint>(choice.font));
+        EXPECT_TRUE(testing::runUntil([&] { return readerScript(page, family).find(choice.family) != std::string::npos; }, 5s))
+            << choice.family << ": " << readerScript(page, family);
+        EXPECT_EQ(readerOf(page).state(), ReaderView::State::reader);
+        EXPECT_EQ(readerScript(page, "window.scrollY"), scrolled) << choice.family;
+    }
+
+    // The settings go; the article is still there, in the font last chosen.
+    ASSERT_TRUE(testing::typeKeys(window(), "Escape"));
+    ASSERT_TRUE(testing::runUntil([] { return SettingsViewController::presented() == nullptr; }, 5s));
+    EXPECT_EQ(readerOf(page).state(), ReaderView::State::reader);
+    EXPECT_FALSE(pageShown(page));
+    EXPECT_THAT(readerScript(page, family), HasSubstr("Cantarell"));
+}
+
+// Leaving drops the article from the reader's view, in the page's web process and without another
+// one at any time, and coming back shows it again.
+TEST_F(Reader, LeavingDropsTheArticleAndComingBackShowsItAgain)
+{
+    auto page = rootPage();
+    open(page, "/article", "A new sea wall for the harbour town");
+    // At most as many as now: a process the start page used may still be on its way out.
+    const int processes = testing::webProcessesInTree();
+    ASSERT_GT(processes, 0);
+    const std::string article = "document.querySelector('.reader-content') !== null";
+    for (int visit = 1; visit <= 2; ++visit) {
+        enterByKeys(page);
+        if (HasFatalFailure())
+            return;
+        EXPECT_THAT(readerScript(page, "document.body.textContent"), HasSubstr(articleOpenings[2])) << "visit " << visit;
+        EXPECT_LE(testing::webProcessesInTree(), processes) << "visit " << visit;
+
+        ASSERT_TRUE(testing::typeKeys(window(), "<Control><Alt>r"));
+        ASSERT_TRUE(testing::runUntil([&] { return readerOf(page).state() == ReaderView::State::page; }, 5s));
+        EXPECT_TRUE(testing::runUntil([&] { return readerScript(page, article) == "false"; }, 5s)) << "visit " << visit;
+        EXPECT_EQ(readerScript(page, "document.body ? document.body.textContent.trim() : ''"), "");
+        EXPECT_TRUE(pageShown(page));
+        EXPECT_LE(testing::webProcessesInTree(), processes) << "visit " << visit;
+    }
+
+    // Out and straight back in: the emptying of the article left does not reach the next one.
+    enterByKeys(page);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(testing::typeKeys(window(), "<Control><Alt>r"));
+    ASSERT_TRUE(testing::runUntil([&] { return readerOf(page).state() == ReaderView::State::page; }, 5s));
+    enterByKeys(page);
+    if (HasFatalFailure())
+        return;
+    testing::runFor(1s);
+    EXPECT_EQ(readerScript(page, article), "true");
+    EXPECT_LE(testing::webProcessesInTree(), processes);
 }
 
 // Pages too big to be made readable in reasonable time end in a message, and the page stays.

@@ -199,7 +199,8 @@ void nameFontList(GtkWidget* widget)
 }
 }  // namespace
 
-// The row lists the fonts in the order of ReaderFont; a choice is written to the setting at once.
+// The row lists the fonts in the order of ReaderFont; a choice is written to the setting at once,
+// and a reader view on screen (under the settings) takes it.
 void GtkSettingsView::connectReaderFontRow(GtkBuilder* builder)
 {
     readerFontRow_ = retainLayoutObject<AdwComboRow>(builder, "readerFontRow", ADW_TYPE_COMBO_ROW);
@@ -236,7 +237,7 @@ void GtkSettingsView::connectReaderFontRow(GtkBuilder* builder)
         if (selected > static_cast<guint>(ReaderFont::openDyslexic))
             return;
         SettingsManager& settings = SettingsManager::shared();
-        settings.userDefaults.setString(settings.readerFontKey, readerFontName(static_cast<ReaderFont>(selected)));
+        settings.setReaderFont(readerFontName(static_cast<ReaderFont>(selected)));
     }), nullptr);
 }
 

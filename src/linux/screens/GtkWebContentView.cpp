@@ -157,12 +157,14 @@ GtkWebContentView::GtkWebContentView(std::weak_ptr<WebContentViewController> con
         // the buttons' action helpers missed the group. Putting the group in again tells them.
         gtk_widget_insert_action_group(self->root_.get(), "page", nullptr);
         gtk_widget_insert_action_group(self->root_.get(), "page", G_ACTION_GROUP(self->actions_.get()));
-        // The reader's font may have been chosen in the settings meanwhile.
-        if (self->reader_)
-            self->reader_->setFont(chosenReaderFont());
         if (self->webViewWidget_)
             gtk_widget_grab_focus(self->webViewWidget_);
     }), this);
+
+    readerFontObservation_ = SettingsManager::shared().observeReaderFont([this] {
+        if (reader_)
+            reader_->setFont(chosenReaderFont());
+    });
 
     installActions();
     installShortcuts();

@@ -115,6 +115,8 @@ private:
     GtkWidget* readerButton_ = nullptr;
     GtkWidget* readerWidget_ = nullptr;
     std::unique_ptr<ReaderView> reader_;
+    // A font chosen in the settings (shown over the page) reaches the reader view on screen.
+    std::unique_ptr<Observation> readerFontObservation_;
     // Whether the page's own history has a page behind it.
     bool pageCanGoBack_ = false;
     GObjectPtr<GSimpleActionGroup> actions_;

@@ -89,6 +89,11 @@ ReaderFont readerFontNamed(std::string_view name)
     return ReaderFont::sans;
 }
 
+std::string readerLookClasses(ReaderColours colours, ReaderFont font)
+{
+    return std::string(colours == ReaderColours::dark ? "dark " : "light ") + std::string(readerFontName(font));
+}
+
 long readingMinutes(long words)
 {
     return std::max<long>(1, (std::max<long>(0, words) + wordsPerMinute / 2) / wordsPerMinute);
@@ -127,10 +132,7 @@ std::string readerPageHtml(const ReaderArticle& article, std::string_view styleS
 {
     std::string html;
     html.reserve(article.content.size() + styleSheet.size() + 1024);
-    html += "<!DOCTYPE html>\n<html class=\"";
-    html += colours == ReaderColours::dark ? "dark " : "light ";
-    html += readerFontName(font);
-    html += "\"";
+    html += "<!DOCTYPE html>\n<html class=\"" + readerLookClasses(colours, font) + "\"";
     if (!article.lang.empty())
         html += " lang=\"" + article.lang + "\"";
     html += " dir=\"" + (article.dir.empty() ? std::string("auto") : article.dir) + "\">\n<head>\n<meta charset=\"utf-8\">\n";

@@ -36,6 +36,10 @@ ReaderFont readerFontNamed(std::string_view name);
 
 enum class ReaderColours { light, dark };
 
+// The classes of the reader page's root element that choose its colours and its font; changing
+// them changes the page's look without loading it again.
+std::string readerLookClasses(ReaderColours colours, ReaderFont font);
+
 // Whole minutes of reading at an unhurried pace, at least one for any text.
 long readingMinutes(long words);
 

@@ -152,6 +152,21 @@ void ReaderView::leave()
         return;
     cancelPending();
     setState(State::page);
+    // The article goes: its text here, and its document's content in the page's web process.
+    article_.reset();
+    dropArticleDocument();
+}
+
+void ReaderView::dropArticleDocument()
+{
+    if (!reader_)
+        return;
+    // The document's nodes go, and with them its layout and images; what stays is an empty page in
+    // the reader's colours, which is what shows for a moment when reader view comes back. Emptied
+    // rather than replaced by another load: a load asked for now could land after the next article.
+    static constexpr std::string_view script = "if (document.body) document.body.replaceChildren();";
+    webkit_web_view_evaluate_javascript(reader_.get(), script.data(), static_cast<gssize>(script.size()), scriptWorld, nullptr,
+                                        nullptr, nullptr, nullptr);
 }
 
 void ReaderView::loadOwnDocument(const std::string& html, const std::string& uri)
@@ -165,8 +180,25 @@ void ReaderView::setFont(ReaderFont font)
     if (font == font_)
         return;
     font_ = font;
-    if (state_ == State::reader)
-        render();
+    applyLook();
+}
+
+std::string ReaderView::look() const
+{
+    const bool dark = adw_style_manager_get_dark(adw_style_manager_get_default());
+    return readerLookClasses(dark ? ReaderColours::dark : ReaderColours::light, font_);
+}
+
+void ReaderView::applyLook()
+{
+    if (state_ != State::reader || !reader_)
+        return;
+    // Run in the reader's own script world: the document's scripts are off, and its policy
+    // forbids any, but a world of the app's own is not bound by them. The classes are the
+    // template's own words, never the article's.
+    const std::string script = "document.documentElement.className = '" + look() + "';";
+    webkit_web_view_evaluate_javascript(reader_.get(), script.data(), static_cast<gssize>(script.size()), scriptWorld, nullptr,
+                                        nullptr, nullptr, nullptr);
 }
 
 void ReaderView::cancelPending()
@@ -236,6 +268,7 @@ void ReaderView::ensureReaderView()
     webkit_web_view_set_settings(view, settings);
     g_object_unref(settings);
     signals_.connect(view, "decide-policy", G_CALLBACK(onReaderDecidePolicy), this);
+    signals_.connect(view, "load-changed", G_CALLBACK(onReaderLoadChanged), this);
     // The article asks for no new windows; should one be asked for, none comes.
     signals_.connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
         return nullptr;
@@ -256,6 +289,7 @@ void ReaderView::render()
     g_autofree char* readingTime = g_strdup_printf(ngettext("%ld minute read", "%ld minutes read", minutes), minutes);
     const auto colours = adw_style_manager_get_dark(adw_style_manager_get_default()) ? ReaderColours::dark : ReaderColours::light;
     const std::string html = readerPageHtml(*article_, styleSheet(), colours, font_, readingTime);
+    renderedLook_ = readerLookClasses(colours, font_);
     webkit_web_view_set_zoom_level(reader_.get(), webkit_web_view_get_zoom_level(page_));
     // The page's address as the document's: relative references of the article resolve as on the
     // page. The reader's view is no page of the tab; its address is never shown nor recorded.
@@ -319,9 +353,23 @@ void ReaderView::onPageZoomChanged(GObject*, GParamSpec*, gpointer data)
 
 void ReaderView::onDarkChanged(GObject*, GParamSpec*, gpointer data)
 {
+    static_cast<ReaderView*>(data)->applyLook();
+}
+
+void ReaderView::onReaderLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data)
+{
     auto* self = static_cast<ReaderView*>(data);
-    if (self->state_ == State::reader)
-        self->render();
+    if (event != WEBKIT_LOAD_FINISHED)
+        return;
+    // Reader view was left while the article was on its way: it goes as soon as it is in.
+    if (self->state_ == State::page) {
+        self->dropArticleDocument();
+        return;
+    }
+    // The style or the font changed while the article was on its way: a change made then may have
+    // reached the document before it, so the article takes the look of now once it is in.
+    if (self->renderedLook_ != self->look())
+        self->applyLook();
 }
 
 gboolean ReaderView::onReaderDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -340,7 +388,7 @@ bool ReaderView::decideReaderNavigation(WebKitNavigationPolicyDecision* decision
     const char* target = webkit_uri_request_get_uri(request);
     const std::string uri = target ? target : "";
     // The reader's own document, and a move within it (a link to a heading of the article).
-    // Loads follow each other quickly (the empty document, then the next article): the engine may
+    // Loads follow each other quickly (one article, then the next): the engine may
     // still ask about an earlier one, so each is let through once, in order.
     const auto own = std::find(pendingOwnDocuments_.begin(), pendingOwnDocuments_.end(), uri);
     if (own != pendingOwnDocuments_.end()) {

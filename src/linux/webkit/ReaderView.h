@@ -25,7 +25,9 @@ namespace quorvilander::linux_host {
 // is handed to `linkActivated` and loads in the page's view, as a link of the page would.
 //
 // Text size: the reader's view takes the page's text zoom, whenever it changes, so the slider's
-// steps and face tracking size the article as they size the page.
+// steps and face tracking size the article as they size the page. Colours and font change on the
+// article shown, which keeps its place. On leaving, the reader's document is emptied, so that the
+// article's memory goes with it.
 //
 // Main thread only.
 class ReaderView {
@@ -52,6 +54,7 @@ public:
     void toggle();
     void enter();
     void leave();
+    // The article shown takes the font at once.
     void setFont(ReaderFont font);
 
     // The state or the readability changed.
@@ -70,13 +73,20 @@ private:
     static void onPageLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static void onPageZoomChanged(GObject*, GParamSpec*, gpointer self);
     static void onDarkChanged(GObject*, GParamSpec*, gpointer self);
+    static void onReaderLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static gboolean onReaderDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
 
     void checkReadable();
     void extracted(const std::optional<std::string>& answer);
     void extractionTimedOut();
     void render();
-    // Loads a document of the reader's own (the article, or an empty one) into its view.
+    // The classes of the reader page's root for the style and the font now.
+    std::string look() const;
+    // Gives the article shown the look of now, without loading it again.
+    void applyLook();
+    // Empties the reader's document, so that the article's memory goes.
+    void dropArticleDocument();
+    // Loads a document of the reader's own into its view.
     void loadOwnDocument(const std::string& html, const std::string& uri);
     void ensureReaderView();
     void setState(State state);
@@ -92,6 +102,8 @@ private:
     std::optional<ReaderArticle> article_;
     // The page address the article came from; the reader's document has it as its address.
     std::string articleUri_;
+    // The look written into the last document loaded into the reader's view.
+    std::string renderedLook_;
     // The addresses of the reader's own documents asked for and not yet let through, oldest first.
     std::vector<std::string> pendingOwnDocuments_;
     GObjectPtr<GCancellable> readableQuery_;
