@@ -428,6 +428,7 @@ TEST_F(Reader, LeavingDropsTheArticleAndComingBackShowsItAgain)
     testing::runFor(1s);
     EXPECT_EQ(readerScript(page, article), "true");
     EXPECT_LE(testing::webProcessesInTree(), processes);
+    EXPECT_EQ(readerOf(page).documentsOnTheWay(), 0u) << "every article shown is in; none may be remembered as awaited";
 }
 
 // Pages too big to be made readable in reasonable time end in a message, and the page stays.

@@ -356,9 +356,20 @@ void ReaderView::onDarkChanged(GObject*, GParamSpec*, gpointer data)
     static_cast<ReaderView*>(data)->applyLook();
 }
 
-void ReaderView::onReaderLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data)
+void ReaderView::onReaderLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
 {
     auto* self = static_cast<ReaderView*>(data);
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        // The document is in: no question about it, or about an earlier one, can come any more.
+        // The engine does not always ask one for a document of the app's own, so without this the
+        // list would grow by one address at each entry.
+        const char* committed = webkit_web_view_get_uri(view);
+        auto& pending = self->pendingOwnDocuments_;
+        const auto own = std::find(pending.begin(), pending.end(), committed ? committed : "");
+        if (own != pending.end())
+            pending.erase(pending.begin(), own + 1);
+        return;
+    }
     if (event != WEBKIT_LOAD_FINISHED)
         return;
     // Reader view was left while the article was on its way: it goes as soon as it is in.

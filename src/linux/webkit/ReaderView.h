@@ -68,6 +68,8 @@ public:
 
     // The message for a failure, translated.
     static std::string describe(ReaderFailure failure);
+    // How many of the reader's own documents were asked for and are not yet in.
+    std::size_t documentsOnTheWay() const { return pendingOwnDocuments_.size(); }
 
 private:
     static void onPageLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
