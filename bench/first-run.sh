@@ -4,9 +4,9 @@
 # tutorial's own keys). Timed from the Enter key until the window shows the start page as it looks
 # once everything has settled: the window is captured over and over (ImageMagick's `import`, each
 # capture takes some tens of milliseconds, which bounds the resolution), and the first capture that
-# matches the last one (fewer than 0.5 % of sampled pixels differ) marks the page as shown.
-# The app's own start-up trace (QUORVILANDER_STARTUP_TRACE) gives the same moment from inside: the
-# first frame drawn after the page became the window's root with its load finished.
+# matches the last one (fewer than 0.5 % of sampled pixels differ) marks the page as shown, provided
+# the last one shows text at all. On a loaded machine the captures come further apart: their count
+# is printed beside the times.
 #
 #   bench/first-run.sh [RUNS]        (default 5; without a display it runs itself under Xvfb)
 set -euo pipefail
@@ -25,7 +25,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
-# Milliseconds from Enter until the capture matches the settled page; then the trace's figure.
+# Milliseconds from Enter until the capture matches the settled page, and the number of captures.
 one_run() {
   local run_dir=$1 pid window start enter n=0
   # A fresh install: no preferences, no state, no caches (the graphics driver's compiled shaders
@@ -33,7 +33,7 @@ one_run() {
   export XDG_CONFIG_HOME="$run_dir/config" XDG_STATE_HOME="$run_dir/state" XDG_CACHE_HOME="$run_dir/cache" \
          XDG_DATA_HOME="$run_dir/data"
   mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$run_dir/captures"
-  QUORVILANDER_STARTUP_TRACE=1 "$app" > /dev/null 2> "$run_dir/trace" &
+  "$app" > /dev/null 2>&1 &
   pid=$!
   window=
   for ((poll = 0; poll < 1000; poll++)); do
@@ -58,33 +58,24 @@ one_run() {
   done
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  python3 - "$run_dir/captures" "$run_dir/trace" "$enter" <<'PY'
+  python3 - "$run_dir/captures" "$enter" <<'PY'
 import os, sys
-folder, trace, enter = sys.argv[1], sys.argv[2], int(sys.argv[3])
+folder = sys.argv[1]
 shots = sorted((int(name), os.path.join(folder, name)) for name in os.listdir(folder) if name.lstrip('-').isdigit())
 final = open(shots[-1][1], 'rb').read()
+samples = range(0, len(final) - 3, 3 * 97)  # every 97th pixel
 def differs(path):
     data = open(path, 'rb').read()
     if len(data) != len(final):
         return 1.0
-    step = 3 * 97  # every 97th pixel
-    samples = range(0, len(final) - 3, step)
     return sum(data[i:i + 3] != final[i:i + 3] for i in samples) / len(samples)
-shown = next((t for t, path in shots if t >= 0 and differs(path) < 0.005), None)
-# From inside: the first frame after the page became the root and its load finished.
-marks = []
-for line in open(trace):
-    parts = line.split(maxsplit=2)
-    if len(parts) == 3 and parts[0] == 'startup-trace':
-        marks.append((int(parts[1]) // 1000 - enter, parts[2].strip()))
-roots = [t for t, what in marks if what == 'root screen shown' and t >= 0]
-loads = [t for t, what in marks if what == 'load finished']
-inside = None
-if roots and loads:
-    ready = max(roots[0], min(loads))
-    frames = [t for t, what in marks if what == 'frame painted' and t >= ready]
-    inside = frames[0] if frames else None
-print(shown if shown is not None else 'none', inside if inside is not None else 'none', len(shots))
+# The last capture counts as the page only when it shows text: dark pixels beyond the few of the
+# bars' icons. Otherwise the page did not show within the time given.
+dark = sum(sum(final[i:i + 3]) < 3 * 100 for i in samples) / len(samples)
+shown = None
+if dark >= 0.01:
+    shown = next((t for t, path in shots if t >= 0 and differs(path) < 0.005), None)
+print(shown if shown is not None else 'none', len(shots))
 PY
 }
 
@@ -96,6 +87,6 @@ for ((i = 1; i <= runs; i++)); do
 done
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 echo "first run, Start Browsing to the start page shown, $runs runs (milliseconds):"
-echo "  by captures of the window: median $(awk '{print $1}' "$scratch/results" | median)   each: $(awk '{printf "%s ", $1}' "$scratch/results")"
-echo "  by the app's own trace:    median $(awk '{print $2}' "$scratch/results" | median)   each: $(awk '{printf "%s ", $2}' "$scratch/results")"
-echo "  captures a run: $(awk '{printf "%s ", $3}' "$scratch/results")"
+echo "  median $(awk '$1 != "none" {print $1}' "$scratch/results" | median)   each: $(awk '{printf "%s ", $1}' "$scratch/results")" \
+     "(none: no text within 10 s)"
+echo "  captures a run: $(awk '{printf "%s ", $2}' "$scratch/results")"
