@@ -37,11 +37,7 @@ for program in "$app" "$tool" "$minibrowser"; do
   [ -x "$program" ] || { echo "missing: $program (build first; MiniBrowser comes with libwebkitgtk-6.0-4)" >&2; exit 1; }
 done
 
-if [ -z "${QUORVILANDER_BENCH_INNER:-}" ]; then
-  . scripts/display-env.sh
-  export QUORVILANDER_BENCH_INNER=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- "$0" "$@" 2> >(grep -v -E '^dbus-daemon|SpiRegistry' >&2)
-fi
+. scripts/bench-display.sh "$0" "$@"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

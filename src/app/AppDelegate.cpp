@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "analytics/QuorvilanderAnalytics.h"
 #include "browser/FontSizeManager.h"
@@ -51,11 +52,18 @@ bool AppDelegate::didFinishLaunching()
 {
     configureServiceClients();
     holdUsageDataUntilPrivacyNoticeSeen();
+    launchCompleted_ = false;
+    return true;
+}
+
+void AppDelegate::didShowFirstScreen()
+{
+    if (std::exchange(launchCompleted_, true))
+        return;
     countLaunch();
     configureExperiments();
     fetchRemoteSettings();
     requestReviewIfDue();
-    return true;
 }
 
 void AppDelegate::configureServiceClients()

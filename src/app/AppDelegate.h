@@ -26,10 +26,14 @@ public:
     // page sets `restrictRotation` through it.
     static AppDelegate* current();
 
-    // The launch sequence, in order: configure the analytics and remote-configuration clients,
-    // hold usage data back until the privacy words are seen (first runs only), count the launch, publish the experiments, start the remote fetch, ask for a review when
-    // due. Always true.
+    // The launch sequence, in two parts. Before the first screen: configure the analytics and
+    // remote-configuration clients, and hold usage data back until the privacy words are seen
+    // (first runs only). Always true.
     bool didFinishLaunching();
+    // Once the first screen has been drawn, the rest, which nothing on it needs: count the launch,
+    // publish the experiments, start the remote fetch, ask for a review when due. Only the first
+    // call after a launch does anything.
+    void didShowFirstScreen();
     // The termination save: the last page, then the text-size offset as a float.
     void willTerminate();
 
@@ -50,6 +54,7 @@ private:
     std::optional<std::int64_t> storedLaunchCount() const;
 
     std::shared_ptr<StoreReview> storeReview_;
+    bool launchCompleted_ = false;
 };
 
 // Whether the launch with this count asks for a review: the 2nd, the 10th and every 100th.

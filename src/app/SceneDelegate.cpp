@@ -1,6 +1,7 @@
 #include "app/SceneDelegate.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "browser/PageScreens.h"
 #include "storage/SettingsManager.h"
@@ -61,8 +62,9 @@ void SceneDelegate::showInitialScreen()
         return;
     auto& settings = SettingsManager::shared();
     std::shared_ptr<ViewController> first;
-    if (settings.userDefaults.boolForKey(settings.sawTutorialKey)) {
-        first = Storyboard::main().instantiateInitialViewController();
+    const bool tutorialSeen = settings.userDefaults.boolForKey(settings.sawTutorialKey);
+    if (tutorialSeen) {
+        first = takeInitialPage();
     } else if (auto tutorial = instantiateFromStoryboard<TutorialViewController>()) {
         tutorial->delegate = weak_from_this();
         first = std::move(tutorial);
@@ -73,6 +75,36 @@ void SceneDelegate::showInitialScreen()
     window->makeKeyAndVisible();
     tellOpeningProblem();
     deliverPendingAddress();
+    // Starting the engine's processes and loading the start page takes a while; done behind the
+    // tutorial, it is over by the time the user leaves it. After its first frame, so that the
+    // tutorial itself comes up as fast as before.
+    if (!tutorialSeen && !weak_from_this().expired()) {
+        window->afterNextFrame([weakSelf = weak_from_this()] {
+            if (auto self = weakSelf.lock())
+                self->preparePage();
+        });
+    }
+}
+
+void SceneDelegate::preparePage()
+{
+    if (preparedPage_ || !window)
+        return;
+    preparedPage_ = Storyboard::main().instantiateInitialViewController();
+    if (!preparedPage_)
+        return;
+    // Its view made, the page loads its first address; out of sight in the window, the engine
+    // also lays it out and draws it, which on a first run (nothing compiled or cached yet) is
+    // what takes longest.
+    preparedPage_->loadViewIfNeeded();
+    window->prepareOutOfSight(preparedPage_);
+}
+
+std::shared_ptr<ViewController> SceneDelegate::takeInitialPage()
+{
+    if (preparedPage_)
+        return std::exchange(preparedPage_, nullptr);
+    return Storyboard::main().instantiateInitialViewController();
 }
 
 void SceneDelegate::tellOpeningProblem()

@@ -36,6 +36,8 @@ public:
     // browser page), as the window's root without animation; then the window is made visible and
     // shows, once per run, a notice of what went wrong when the preferences store opened.
     // When the storyboard yields nothing, the window stays as it was.
+    // Once the tutorial's first frame is drawn, the page is made and starts loading behind it,
+    // so that it is ready when the tutorial closes.
     void showInitialScreen();
 
     // The tutorial has been closed (it stored "SAW_TUTORIAL" as true): the page replaces it.
@@ -45,11 +47,17 @@ public:
     // screen, which is closed; while there is no page yet (the tutorial is showing) it waits for it.
     void openAddress(const std::string& text);
 
+    // The page made ahead of time while the tutorial shows, loading; null when there is none.
+    const std::shared_ptr<ViewController>& preparedPage() const { return preparedPage_; }
+
 private:
+    void preparePage();
+    std::shared_ptr<ViewController> takeInitialPage();
     void deliverPendingAddress();
     void tellOpeningProblem();
 
     std::optional<std::string> pendingAddress_;
+    std::shared_ptr<ViewController> preparedPage_;
 };
 
 }  // namespace quorvilander

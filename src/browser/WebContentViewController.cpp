@@ -87,8 +87,14 @@ void WebContentViewController::setupWebView()
 {
     view_->embedWebView(*contentWebView);
     contentWebView->setAllowsBackForwardNavigationGestures(true);
+    // The load goes first: it starts the engine's page process, which everything after it runs
+    // beside. The text size follows at once; the load's own progress applies it again.
+    loadFirstPage();
     FontSizeManager::shared().setWebView(contentWebView);
+}
 
+void WebContentViewController::loadFirstPage()
+{
     SettingsManager& settings = SettingsManager::shared();
     if (!isNewTab && settings.userDefaults.boolForKey(settings.reopenOnLastPageKey)) {
         if (auto lastPage = settings.lastPage()) {

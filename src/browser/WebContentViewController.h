@@ -164,6 +164,8 @@ public:
 private:
     std::shared_ptr<WebContentViewController> sharedSelf();
     void setupWebView();
+    // The page a new screen opens with: the last page when the settings ask for it, else the start page.
+    void loadFirstPage();
     void observeLoad();
     void progressChanged(const ProgressChange& change);
     void titleChanged();

@@ -145,6 +145,15 @@ void Window::replaceRoot(std::shared_ptr<ViewController> controller, const Trans
         didAppear(root_);
 }
 
+void Window::afterNextFrame(std::function<void()> work)
+{
+    mainQueue().async(std::move(work));
+}
+
+void Window::prepareOutOfSight(const std::shared_ptr<ViewController>&)
+{
+}
+
 void Window::makeKeyAndVisible()
 {
     if (visible_)

@@ -57,6 +57,15 @@ public:
     // Backgrounds of root transitions still behind the window (each lives 1 s plus its duration).
     std::size_t transitionBackgroundCount() const { return backgrounds_.size(); }
 
+    // Runs `work` from the main queue once the window's next frame has been drawn: the place for
+    // work that what is on screen does not need. A host that draws no frames runs it from the main
+    // queue at once.
+    virtual void afterNextFrame(std::function<void()> work);
+    // A screen made ahead of time (its view loaded) that is to become the root later: the host may
+    // lay it out and let it draw its content out of sight, unseen, untouchable and unheard, so that
+    // it shows at once when it becomes the root. Nothing by default.
+    virtual void prepareOutOfSight(const std::shared_ptr<ViewController>& controller);
+
 protected:
     // The host shows the new root (with the transition, when given) and hides the old one.
     virtual void showRoot(const std::shared_ptr<ViewController>& controller, const TransitionOptions* transition) = 0;

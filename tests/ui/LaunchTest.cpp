@@ -92,7 +92,8 @@ TEST_F(AppLaunch, TheFirstLaunchShowsTheTutorialAndClosingItShowsThePageInTheSam
 {
     const auto eventLog = xdg.stateHome() / "quorvilander" / "events.jsonl";
     launch();
-    EXPECT_TRUE(consoleHas("App run count is : 1"));
+    // The launch is counted once the first screen has been drawn, not before.
+    EXPECT_TRUE(testing::runUntil([&] { return consoleHas("App run count is : 1"); }, 10s));
     auto tutorial = std::dynamic_pointer_cast<TutorialViewController>(root());
     ASSERT_NE(tutorial, nullptr);
     EXPECT_EQ(app->webView(), nullptr);
@@ -112,6 +113,18 @@ TEST_F(AppLaunch, TheFirstLaunchShowsTheTutorialAndClosingItShowsThePageInTheSam
     ASSERT_TRUE(testing::runUntil([&] { return adw_carousel_get_position(carousel) == last; }));
     EXPECT_THAT(linesOf(eventLog), ::testing::ElementsAre(::testing::HasSubstr("\"participating_tests\""),
                                                                      ::testing::HasSubstr("\"started_tutorial\"")));
+    // Behind the tutorial the page has been made and loads, in the window but out of sight: drawn
+    // by nobody, and out of reach of the pointer and the keyboard.
+    std::shared_ptr<ViewController> prepared;
+    ASSERT_TRUE(testing::runUntil([&] { return (prepared = app->sceneDelegate().preparedPage()) != nullptr; }, 10s));
+    GtkWidget* preparedWidget = linux_host::ScreenWidget::widgetFor(prepared);
+    ASSERT_NE(preparedWidget, nullptr);
+    EXPECT_TRUE(gtk_widget_is_ancestor(preparedWidget, GTK_WIDGET(window)));
+    EXPECT_TRUE(gtk_widget_get_mapped(preparedWidget)) << "mapped, so that the engine draws the page";
+    EXPECT_EQ(gtk_widget_get_opacity(preparedWidget), 0.0);
+    EXPECT_FALSE(gtk_widget_get_can_target(preparedWidget));
+    EXPECT_FALSE(gtk_widget_get_can_focus(preparedWidget));
+    EXPECT_EQ(app->webView(), nullptr) << "the tutorial is the screen on show";
     GtkWidget* close = nullptr;
     ASSERT_TRUE(testing::runUntil([&] {
         GtkWidget* text = testing::findWithText(content(), "Start Browsing");
@@ -124,8 +137,13 @@ TEST_F(AppLaunch, TheFirstLaunchShowsTheTutorialAndClosingItShowsThePageInTheSam
     EXPECT_TRUE(store().boolForKey("SAW_TUTORIAL"));
     EXPECT_EQ(app->window(), window) << "the same window shows the page";
     EXPECT_FALSE(app->windowHost()->rootTransition().running) << "the page replaces the tutorial without animation";
-    testing::LoadWatcher loads(app->webView());
-    ASSERT_TRUE(loads.waitForFinished());
+    // The page made behind the tutorial is the one shown, in sight and within reach.
+    EXPECT_EQ(root(), prepared);
+    EXPECT_EQ(app->sceneDelegate().preparedPage(), nullptr);
+    EXPECT_EQ(gtk_widget_get_opacity(preparedWidget), 1.0);
+    EXPECT_TRUE(gtk_widget_get_can_target(preparedWidget));
+    EXPECT_TRUE(gtk_widget_get_can_focus(preparedWidget));
+    ASSERT_TRUE(testing::waitUntilLoaded(app->webView()));
     EXPECT_TRUE(gtk_widget_is_ancestor(GTK_WIDGET(app->webView()), GTK_WIDGET(window)));
     EXPECT_EQ(app->appDelegate().supportedInterfaceOrientations(), InterfaceOrientationMask::all)
         << "every orientation while the page is on screen";
@@ -279,7 +297,7 @@ TEST_F(AppLaunch, TheThirdLaunchPrintsTheCountAndShowsNoToast)
     store().setInteger("APP_OPENED_COUNT_2", 2);
     store().setBool("SAW_TUTORIAL", true);
     launch();
-    EXPECT_TRUE(consoleHas("App run count is : 3"));
+    EXPECT_TRUE(testing::runUntil([&] { return consoleHas("App run count is : 3"); }, 10s));
     testing::runFor(500ms);
     EXPECT_EQ(testing::findWithText(content(), "Enjoying Quorvilander?"), nullptr);
 }

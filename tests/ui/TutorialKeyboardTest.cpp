@@ -135,8 +135,8 @@ TEST_F(TutorialKeyboard, FromAFreshInstallToThePageAndOutOfTheTutorialOpenedFrom
     ASSERT_TRUE(type("Return"));
     ASSERT_TRUE(testing::runUntil([&] { return app.webView() != nullptr; }, 5s));
     EXPECT_TRUE(SettingsManager::shared().userDefaults.boolForKey("SAW_TUTORIAL"));
-    testing::LoadWatcher loads(app.webView());
-    ASSERT_TRUE(loads.waitForFinished());
+    // The page was made and loaded behind the tutorial.
+    ASSERT_TRUE(testing::waitUntilLoaded(app.webView()));
 
     // The settings (Ctrl+comma), down to the Tutorial row, Enter.
     ASSERT_TRUE(type("<Control>comma"));

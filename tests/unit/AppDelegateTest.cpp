@@ -98,11 +98,13 @@ protected:
     void SetUp() override { QuorvilanderAnalytics::setClient(analytics); }
     void TearDown() override { QuorvilanderAnalytics::setClient(nullptr); }
 
-    // The journal from the first step of the launch on (the defaults' registration is left out).
+    // The journal from the first step of the launch on (the defaults' registration is left out):
+    // both parts, as a launch whose first screen gets drawn runs them.
     std::vector<std::string> launch()
     {
         journal->clear();
         delegate.didFinishLaunching();
+        delegate.didShowFirstScreen();
         return *journal;
     }
 
@@ -133,6 +135,26 @@ TEST_F(Launch, FirstLaunchRunsEveryStepInOrderAndDoesNotWaitForTheFetch)
     journal->clear();
     remote->pending.front()(RemoteConfigFetchStatus::failure, RemoteConfigError{"offline"});
     EXPECT_THAT(*journal, ElementsAre("console Failed to fetch scenario: offline", "console Fetched remote settings"));
+}
+
+TEST_F(Launch, BeforeTheFirstScreenIsDrawnOnlyTheClientsAreConfiguredAndTheRestRunsOnceAfterIt)
+{
+    journal->clear();
+    delegate.didFinishLaunching();
+    // Nothing the first screen does not need: no store write, no fetch, no review.
+    EXPECT_THAT(*journal, ElementsAre("analytics configure", "remote configure"));
+    EXPECT_FALSE(store.valueForKey(AppDelegate::launchCounterKey).has_value());
+    EXPECT_TRUE(remote->pending.empty());
+
+    journal->clear();
+    delegate.didShowFirstScreen();
+    EXPECT_THAT(*journal, ElementsAre("store APP_OPENED_COUNT_2=1", "console Compatible experiments: |",
+                                      "remote fetch 3600", "console App run count is : 1"));
+    // A second frame of the same launch counts nothing again.
+    journal->clear();
+    delegate.didShowFirstScreen();
+    EXPECT_TRUE(journal->empty());
+    EXPECT_EQ(store.integerForKey(AppDelegate::launchCounterKey), 1);
 }
 
 TEST_F(Launch, ConsecutiveLaunchesCountUpAndAskForAReviewOnTheSecond)

@@ -15,6 +15,7 @@
 #include "linux/services/GioUrlOpener.h"
 #include "linux/services/MonitorDeviceInfo.h"
 #include "linux/services/SoupRemoteConfigClient.h"
+#include "linux/services/StartupTrace.h"
 #include "linux/services/Translations.h"
 #include "linux/services/UsageAnalytics.h"
 #include "linux/ui/AppStyle.h"
@@ -129,6 +130,7 @@ void QuorvilanderApplication::startUp()
     if (started_)
         return;
     started_ = true;
+    startupMark("startup");
     installAppStyle();
 
     // The platform adapters, before anything can use them. One already set (by a test) stays.
@@ -156,6 +158,7 @@ void QuorvilanderApplication::startUp()
 
     registerAllScreens(Storyboard::main());
     appDelegate_->didFinishLaunching();
+    startupMark("launch finished");
 }
 
 void QuorvilanderApplication::onShutdown(GApplication*, gpointer self)
@@ -232,14 +235,49 @@ void QuorvilanderApplication::connectScene()
         onVisibilityChanged(nullptr, nullptr, self);
     }), this);
     sceneDelegate_->sceneWillConnect(std::move(host));
+    startupMark("scene connected");
     storeReview_->attach(windowHost_);
+    // The rest of the launch (the launch count, the remote fetch, a review request) waits until
+    // the first page is on screen, so that it does not delay it.
+    whenFirstScreenDrawn([this] { appDelegate_->didShowFirstScreen(); });
     if (screenshotPath_ || exitAfterLoad_)
         quitWhenFirstPageDrawn(screenshotPath_.has_value());
+}
+
+void QuorvilanderApplication::whenFirstScreenDrawn(std::function<void()> work)
+{
+    auto guarded = [alive = std::weak_ptr<bool>(alive_), work = std::move(work)] {
+        if (!alive.expired())
+            work();
+    };
+    WebKitWebView* view = webView();
+    if (!view || !windowHost_) {
+        // A first screen without a page (the tutorial) counts as drawn with the window.
+        if (windowHost_)
+            windowHost_->afterNextFrame(std::move(guarded));
+        return;
+    }
+    struct Waiting {
+        QuorvilanderApplication* application;
+        std::function<void()> work;
+    };
+    g_signal_connect_data(view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+        if (event != WEBKIT_LOAD_FINISHED)
+            return;
+        auto* waiting = static_cast<Waiting*>(data);
+        auto work = std::move(waiting->work);
+        QuorvilanderApplication* application = waiting->application;
+        g_signal_handlers_disconnect_by_data(view, data);
+        if (application->windowHost_)
+            application->windowHost_->afterNextFrame(std::move(work));
+    }), new Waiting{this, std::move(guarded)}, +[](gpointer data, GClosure*) { delete static_cast<Waiting*>(data); },
+                          G_CONNECT_DEFAULT);
 }
 
 void QuorvilanderApplication::quitWhenFirstPageDrawn(bool screenshot)
 {
     auto finish = [this, screenshot] {
+        startupMark("page drawn");
         if (!screenshot) {
             quit();
             return;
@@ -257,27 +295,7 @@ void QuorvilanderApplication::quitWhenFirstPageDrawn(bool screenshot)
             });
         });
     };
-    GtkWidget* window = GTK_WIDGET(this->window());
-    WebKitWebView* view = webView();
-    if (!view) {
-        // A first screen without a page (the tutorial) counts as drawn with the window.
-        afterNextPaint(window, {}, std::move(finish));
-        return;
-    }
-    struct Waiting {
-        GtkWidget* window;
-        std::function<void()> finish;
-    };
-    g_signal_connect_data(view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-        if (event != WEBKIT_LOAD_FINISHED)
-            return;
-        auto* waiting = static_cast<Waiting*>(data);
-        auto finish = std::move(waiting->finish);
-        GtkWidget* window = waiting->window;
-        g_signal_handlers_disconnect_by_data(view, data);
-        afterNextPaint(window, {}, std::move(finish));
-    }), new Waiting{window, std::move(finish)}, +[](gpointer data, GClosure*) { delete static_cast<Waiting*>(data); },
-                          G_CONNECT_DEFAULT);
+    whenFirstScreenDrawn(std::move(finish));
 }
 
 void QuorvilanderApplication::onVisibilityChanged(GObject*, GParamSpec*, gpointer data)
@@ -325,6 +343,7 @@ void QuorvilanderApplication::quit()
 
 int QuorvilanderApplication::run(int argc, char** argv)
 {
+    startupMark("run");
     return g_application_run(G_APPLICATION(application_.get()), argc, argv);
 }
 

@@ -61,6 +61,10 @@ private:
     void startUp();
     void connectScene();
     void terminate();
+    // Runs `work` from the main loop once the first screen has been drawn: for the browser page,
+    // the first frame after its first load finished (or failed); for the tutorial, its first frame.
+    // Nothing runs once the application is gone.
+    void whenFirstScreenDrawn(std::function<void()> work);
     void quitWhenFirstPageDrawn(bool screenshot);
     // Holds the camera off while nobody can see the app: the window hidden or minimised, or the
     // screen saver (the lock screen) on.
@@ -88,6 +92,8 @@ private:
     guint signalSources_[2] = {0, 0};
     SignalConnections signals_;
     GdkSurface* watchedSurface_ = nullptr;
+    // Work waiting for a frame holds this weakly.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace quorvilander::linux_host

@@ -1,13 +1,17 @@
 #include "linux/ui/GtkWindowHost.h"
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
+#include "linux/services/StartupTrace.h"
 #include "linux/ui/AppStyle.h"
 #include "linux/ui/GtkNavigationContainerView.h"
 #include "linux/ui/ScreenWidget.h"
 #include "linux/ui/ToastPlacement.h"
 #include "linux/ui/TransitionBin.h"
 #include "linux/ui/WidgetScreenshot.h"
+#include "platform/MainQueue.h"
 #include "ui/MainNavigationController.h"
 #include "ui/ViewController.h"
 
@@ -15,6 +19,8 @@ namespace quorvilander::linux_host {
 namespace {
 
 constexpr const char* dismissPresentedAction = "dismiss-presented";
+// How long work waiting for the next frame waits for a window that draws none.
+constexpr std::chrono::seconds undrawnFrameWait{5};
 constexpr const char* navigateBackAction = "navigate-back";
 
 // A covered layer keeps its look but takes no pointer or keyboard input, and assistive technology
@@ -124,7 +130,10 @@ void GtkWindowHost::showRoot(const std::shared_ptr<ViewController>& controller, 
         rootAnimation_->finish();
     rootAnimation_.reset();
 
+    startupMark("root screen shown");
     GtkWidget* incoming = widgetFor(controller);
+    if (incoming && incoming == preparedWidget_)
+        bringIntoSight(incoming);
     GtkWidget* outgoing = transitionBinGetChild(rootStage_);
     GObjectPtr<GdkPaintable> image;
     if (transition && outgoing && outgoing != incoming)
@@ -283,6 +292,54 @@ void GtkWindowHost::showWindow()
 {
     if (!destroyed_)
         gtk_window_present(gtkWindow());
+    // Each frame, for the start-up trace.
+    if (startupTracing() && !destroyed_) {
+        if (GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(gtkWindow())))
+            g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer) { startupMark("frame painted"); }), nullptr);
+    }
+    startupMark("window shown");
+}
+
+void GtkWindowHost::afterNextFrame(std::function<void()> work)
+{
+    if (destroyed_) {
+        Window::afterNextFrame(std::move(work));
+        return;
+    }
+    // A window that is not drawn (minimised, or never mapped) must not hold the work back for
+    // good: it runs at the latest after a few seconds, once either way.
+    auto pending = std::make_shared<std::function<void()>>(std::move(work));
+    auto runOnce = [pending] {
+        if (auto work = std::exchange(*pending, nullptr))
+            work();
+    };
+    afterNextPaint(GTK_WIDGET(gtkWindow()), {}, runOnce);
+    mainQueue().after(undrawnFrameWait, runOnce);
+}
+
+void GtkWindowHost::prepareOutOfSight(const std::shared_ptr<ViewController>& controller)
+{
+    GtkWidget* widget = widgetFor(controller);
+    if (destroyed_ || !widget || gtk_widget_get_parent(widget) || preparedWidget_)
+        return;
+    // Mapped at the window's size under the root, so that the web engine counts the page as shown
+    // and draws it; never painted (a widget of no opacity is skipped), never the target of a
+    // pointer, out of the focus chain and hidden from assistive technology.
+    gtk_widget_set_opacity(widget, 0.0);
+    gtk_widget_set_can_target(widget, FALSE);
+    gtk_widget_set_can_focus(widget, FALSE);
+    gtk_accessible_update_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+    gtk_overlay_add_overlay(backgroundLayers_, widget);
+    preparedWidget_ = widget;
+}
+
+void GtkWindowHost::bringIntoSight(GtkWidget* widget)
+{
+    preparedWidget_ = nullptr;
+    gtk_widget_set_opacity(widget, 1.0);
+    gtk_widget_set_can_target(widget, TRUE);
+    gtk_widget_set_can_focus(widget, TRUE);
+    gtk_accessible_reset_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_HIDDEN);
 }
 
 void GtkWindowHost::showTitle(const std::string& title)

@@ -34,6 +34,8 @@ public:
     void showAlert(const std::string& title, const std::string& message, const std::string& buttonTitle) override;
     // A toast that stays until it is dismissed; the message wraps over several lines.
     void showNotice(const std::string& message) override;
+    void afterNextFrame(std::function<void()> work) override;
+    void prepareOutOfSight(const std::shared_ptr<ViewController>& controller) override;
     // A toast at the bottom of the window, above the bottom bar of the screen on top; with a button
     // label, the button runs the action.
     void showToast(const std::string& title, const std::optional<std::string>& buttonLabel = std::nullopt,
@@ -94,6 +96,9 @@ private:
     RootTransitionState rootTransition_;
     std::vector<std::unique_ptr<PresentedLayer>> presentedLayers_;
     std::map<int, GtkWidget*> backgroundWidgets_;
+    // The screen prepared out of sight (a child of the background layers) until it becomes the root.
+    GtkWidget* preparedWidget_ = nullptr;
+    void bringIntoSight(GtkWidget* widget);
     SignalConnections signals_;
 };
 

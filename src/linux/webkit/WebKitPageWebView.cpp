@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "linux/services/StartupTrace.h"
+
 namespace quorvilander::linux_host {
 
 namespace {
@@ -218,6 +220,7 @@ void WebKitPageWebView::createView()
         g_signal_connect(view, "notify::title", G_CALLBACK(onTitleChanged), this),
         g_signal_connect(view, "create", G_CALLBACK(onCreate), this),
     };
+    startupMark("web view made");
 }
 
 void WebKitPageWebView::destroyView()
@@ -326,6 +329,7 @@ void WebKitPageWebView::load(const UrlRequest& request)
     }
     // The engine's own caching rules for the protocol are what UrlRequest::CachePolicy asks for.
     webkit_web_view_load_uri(webView(), request.url.c_str());
+    startupMark("load issued");
     startTimeout(request.timeoutInterval);
 }
 
@@ -569,6 +573,8 @@ void WebKitPageWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpo
 {
     auto* self = static_cast<WebKitPageWebView*>(data);
     auto delegate = self->delegate_.lock();
+    static const char* const eventNames[] = {"load started", "load redirected", "load committed", "load finished"};
+    startupMark(eventNames[event]);
     switch (event) {
     case WEBKIT_LOAD_STARTED: {
         self->provisional_ = true;

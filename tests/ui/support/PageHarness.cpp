@@ -53,9 +53,7 @@ BrowserPageUiTest::Page BrowserPageUiTest::showFirstPage()
     Page page = pageOf(std::dynamic_pointer_cast<WebContentViewController>(app.windowHost()->rootViewController()));
     EXPECT_TRUE(page.controller) << "the first screen is not the browser page";
     if (page.controller) {
-        EXPECT_TRUE(runUntil([&] { return webkit_web_view_get_estimated_load_progress(page.webView) >= 1.0 &&
-                                          !webkit_web_view_is_loading(page.webView); }))
-            << "the first page did not load";
+        EXPECT_TRUE(waitUntilLoaded(page.webView)) << "the first page did not load";
     }
     return page;
 }

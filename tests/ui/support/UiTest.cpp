@@ -30,6 +30,12 @@ void requireDisplay()
         GTEST_FAIL() << "no display: run the UI tests under xvfb-run";
 }
 
+bool waitUntilLoaded(WebKitWebView* view, std::chrono::milliseconds timeout)
+{
+    return runUntil([view] { return webkit_web_view_get_estimated_load_progress(view) >= 1.0 && !webkit_web_view_is_loading(view); },
+                    timeout);
+}
+
 bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -20,6 +20,10 @@ void requireDisplay();
 bool runUntil(const std::function<bool()>& condition,
               std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
+// Runs the main loop until the view is done with its load: full progress and no longer loading,
+// whether the load ended before the call (a page made ahead of time) or ends during it.
+bool waitUntilLoaded(WebKitWebView* view, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
 // Counts the loads a web view finishes (load-changed with WEBKIT_LOAD_FINISHED) and failures.
 class LoadWatcher {
 public:
