@@ -96,9 +96,14 @@ protected:
 
 TEST_F(TabUnloadKeyboardUi, BackgroundTabsUnloadAndComeBackAsTheyWere)
 {
-    // Known failure since the reader view joined the page: the first tab's page is never seen drawn
-    // red in its snapshot. Skipped, not passed, until that is understood.
-    GTEST_SKIP() << "the first page's snapshot is not drawn in its colour since the reader view joined the page";
+    // Known failure, skipped rather than passed until it is fixed. The reader view is not its cause:
+    // it fails as often with no reader view attached, and as it was when tab unloading was merged.
+    // What is known: the first tab leaves the start page (file:) for a served page (a new web
+    // process) a moment after the window starts; that page's first frame is drawn, but the tab's
+    // next page (/green, same process) never reaches the screen, although it has loaded and the
+    // engine's own snapshot of it shows it. Waiting three seconds before leaving the start page
+    // makes it pass on an idle machine and not with two busy cores, so it is a race, not fixed.
+    GTEST_SKIP() << "the tab's second page is never drawn when the start page is left right after start";
     GtkWidget* window = GTK_WIDGET(app.window());
     // The first tab has a back list: start page, red, green.
     {
