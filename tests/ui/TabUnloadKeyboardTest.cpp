@@ -103,6 +103,9 @@ TEST_F(TabUnloadKeyboardUi, BackgroundTabsUnloadAndComeBackAsTheyWere)
     // next page (/green, same process) never reaches the screen, although it has loaded and the
     // engine's own snapshot of it shows it. Waiting three seconds before leaving the start page
     // makes it pass on an idle machine and not with two busy cores, so it is a race, not fixed.
+    // Without the harness's resize of the window to a phone's size the two loads pass; reloading
+    // the start page after the resize makes them pass mostly, and then the unloaded tab, loaded
+    // again when selected, is sometimes never drawn the same way.
     GTEST_SKIP() << "the tab's second page is never drawn when the start page is left right after start";
     GtkWidget* window = GTK_WIDGET(app.window());
     // The first tab has a back list: start page, red, green.
