@@ -96,9 +96,17 @@ protected:
 
 TEST_F(TabUnloadKeyboardUi, BackgroundTabsUnloadAndComeBackAsTheyWere)
 {
-    // Known failure since the reader view joined the page: the first tab's page is never seen drawn
-    // red in its snapshot. Skipped, not passed, until that is understood.
-    GTEST_SKIP() << "the first page's snapshot is not drawn in its colour since the reader view joined the page";
+    // Known failure, skipped rather than passed until it is fixed. The reader view is not its cause:
+    // it fails as often with no reader view attached, and as it was when tab unloading was merged.
+    // What is known: the first tab leaves the start page (file:) for a served page (a new web
+    // process) a moment after the window starts; that page's first frame is drawn, but the tab's
+    // next page (/green, same process) never reaches the screen, although it has loaded and the
+    // engine's own snapshot of it shows it. Waiting three seconds before leaving the start page
+    // makes it pass on an idle machine and not with two busy cores, so it is a race, not fixed.
+    // Without the harness's resize of the window to a phone's size the two loads pass; reloading
+    // the start page after the resize makes them pass mostly, and then the unloaded tab, loaded
+    // again when selected, is sometimes never drawn the same way.
+    GTEST_SKIP() << "the tab's second page is never drawn when the start page is left right after start";
     GtkWidget* window = GTK_WIDGET(app.window());
     // The first tab has a back list: start page, red, green.
     {
