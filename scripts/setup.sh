@@ -11,7 +11,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git
-  libgtk-4-dev libadwaita-1-dev libwebkitgtk-6.0-dev
+  libgtk-4-dev libepoxy-dev libadwaita-1-dev libwebkitgtk-6.0-dev
   libopencv-dev opencv-data
   libsqlite3-dev libicu-dev nlohmann-json3-dev libsoup-3.0-dev
   libportal-dev libportal-gtk4-dev libfeedback-dev

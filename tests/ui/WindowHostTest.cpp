@@ -6,11 +6,13 @@
 #include <chrono>
 #include <cmath>
 #include <set>
+#include <string>
 
 #include "linux/services/GLibMainQueue.h"
 #include "linux/ui/GtkNavigationContainerView.h"
 #include "linux/ui/GtkWindowHost.h"
 #include "linux/ui/ScreenWidget.h"
+#include "linux/ui/SoftwareRendering.h"
 #include "linux/ui/TransitionBin.h"
 #include "support/UiTest.h"
 #include "ui/MainNavigationController.h"
@@ -404,6 +406,29 @@ TEST_F(WindowHost, AnAlertHasOneButtonThatClosesIt)
 
     gtk_widget_activate(testing::findWithText(GTK_WIDGET(dialog), "OK"));
     EXPECT_TRUE(testing::runUntil([] { return testing::visibleToplevels(ADW_TYPE_MESSAGE_DIALOG).empty(); }, 3s));
+}
+
+// Xvfb's OpenGL is Mesa's software rasteriser: there the window is drawn by the processor, unless a
+// renderer was chosen in the environment.
+TEST(RendererChoice, SoftwareOpenGLGetsTheProcessorRendererAndAChosenRendererStands)
+{
+    testing::requireDisplay();
+    ASSERT_NE(gdk_display_get_default(), nullptr);
+    const char* given = g_getenv("GSK_RENDERER");
+    const std::string saved = given ? given : "";
+
+    g_unsetenv("GSK_RENDERER");
+    linux_host::chooseRendererForThisMachine();
+    EXPECT_STREQ(g_getenv("GSK_RENDERER"), "cairo");
+
+    g_setenv("GSK_RENDERER", "gl", TRUE);
+    linux_host::chooseRendererForThisMachine();
+    EXPECT_STREQ(g_getenv("GSK_RENDERER"), "gl");
+
+    if (given)
+        g_setenv("GSK_RENDERER", saved.c_str(), TRUE);
+    else
+        g_unsetenv("GSK_RENDERER");
 }
 
 }  // namespace

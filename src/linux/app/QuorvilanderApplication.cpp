@@ -21,6 +21,7 @@
 #include "linux/ui/AppStyle.h"
 #include "linux/ui/GtkWindowHost.h"
 #include "linux/ui/ScreenWidget.h"
+#include "linux/ui/SoftwareRendering.h"
 #include "linux/ui/ToastStoreReview.h"
 #include "linux/ui/WidgetScreenshot.h"
 #include "platform/Translation.h"
@@ -131,6 +132,7 @@ void QuorvilanderApplication::startUp()
         return;
     started_ = true;
     startupMark("startup");
+    chooseRendererForThisMachine();
     installAppStyle();
 
     // The platform adapters, before anything can use them. One already set (by a test) stays.
