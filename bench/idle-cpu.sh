@@ -17,11 +17,7 @@ app="$(realpath "$build_dir/bin/quorvilander")"
 tool="$(realpath "$build_dir/bin/quorvilander-tool")"
 command -v xdotool >/dev/null || { echo "missing: xdotool (scripts/setup.sh --bench)" >&2; exit 1; }
 
-if [ -z "${QUORVILANDER_BENCH_INNER:-}" ]; then
-  . scripts/display-env.sh
-  export QUORVILANDER_BENCH_INNER=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- "$0" "$@" 2> >(grep -v -E '^dbus-daemon|SpiRegistry' >&2)
-fi
+. scripts/bench-display.sh "$0" "$@"
 
 scratch=$(mktemp -d)
 pid=

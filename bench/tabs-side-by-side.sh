@@ -26,11 +26,7 @@ for program in "$bench" "$minibrowser" "$epiphany"; do
     echo "missing: ${program:-epiphany} (build bench-TabMemoryBench; scripts/setup.sh --bench installs GNOME Web)" >&2; exit 1; }
 done
 
-if [ -z "${QUORVILANDER_BENCH_INNER:-}" ]; then
-  . scripts/display-env.sh
-  export QUORVILANDER_BENCH_INNER=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- "$0" "$@" 2> >(grep -v -E '^dbus-daemon|SpiRegistry' >&2)
-fi
+. scripts/bench-display.sh "$0" "$@"
 
 scratch=$(mktemp -d)
 server_pid=

@@ -175,6 +175,15 @@ void ReaderView::loadOwnDocument(const std::string& html, const std::string& uri
     webkit_web_view_load_alternate_html(reader_.get(), html.c_str(), uri.c_str(), uri.c_str());
 }
 
+bool ReaderView::forgetOwnDocumentsUpTo(const std::string& uri)
+{
+    const auto own = std::find(pendingOwnDocuments_.begin(), pendingOwnDocuments_.end(), uri);
+    if (own == pendingOwnDocuments_.end())
+        return false;
+    pendingOwnDocuments_.erase(pendingOwnDocuments_.begin(), own + 1);
+    return true;
+}
+
 void ReaderView::setFont(ReaderFont font)
 {
     if (font == font_)
@@ -364,10 +373,7 @@ void ReaderView::onReaderLoadChanged(WebKitWebView* view, WebKitLoadEvent event,
         // The engine does not always ask one for a document of the app's own, so without this the
         // list would grow by one address at each entry.
         const char* committed = webkit_web_view_get_uri(view);
-        auto& pending = self->pendingOwnDocuments_;
-        const auto own = std::find(pending.begin(), pending.end(), committed ? committed : "");
-        if (own != pending.end())
-            pending.erase(pending.begin(), own + 1);
+        self->forgetOwnDocumentsUpTo(committed ? committed : "");
         return;
     }
     if (event != WEBKIT_LOAD_FINISHED)
@@ -401,9 +407,7 @@ bool ReaderView::decideReaderNavigation(WebKitNavigationPolicyDecision* decision
     // The reader's own document, and a move within it (a link to a heading of the article).
     // Loads follow each other quickly (one article, then the next): the engine may
     // still ask about an earlier one, so each is let through once, in order.
-    const auto own = std::find(pendingOwnDocuments_.begin(), pendingOwnDocuments_.end(), uri);
-    if (own != pendingOwnDocuments_.end()) {
-        pendingOwnDocuments_.erase(pendingOwnDocuments_.begin(), own + 1);
+    if (forgetOwnDocumentsUpTo(uri)) {
         webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
         return true;
     }

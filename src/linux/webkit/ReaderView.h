@@ -90,6 +90,9 @@ private:
     void dropArticleDocument();
     // Loads a document of the reader's own into its view.
     void loadOwnDocument(const std::string& html, const std::string& uri);
+    // Forgets the awaited own documents up to and including the oldest with this address; false
+    // when none has it.
+    bool forgetOwnDocumentsUpTo(const std::string& uri);
     void ensureReaderView();
     void setState(State state);
     void cancelPending();
