@@ -142,6 +142,8 @@ TEST_F(BrowserPage, ABlockedPortIsToldWithTheAlert)
     auto page = showFirstPage();
     page.controller->loadAddress(server.url("/before"));
     ASSERT_TRUE(waitForLoads(page));
+    // The visit is recorded once the page's title is known, which may come after the load.
+    ASSERT_TRUE(runUntil([&] { return page.controller->currentTitle == "Before"; }));
     analytics->clear();
 
     typeAddress(page, "http://127.0.0.1:9/");
